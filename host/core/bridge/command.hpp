@@ -1,0 +1,63 @@
+// One call of the page to the host, and its answer, as the bridge carries them.
+// Everything here is plain data: no GTK, no threads.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace quillane {
+
+using Json = nlohmann::json;
+using Bytes = std::vector<std::uint8_t>;
+
+// Who called. Filled in by the transport from the webview that received the
+// call (or the test host's own fixed values), never from the request payload.
+struct CallingContext {
+  std::string window_label;   // "main" for the program's one window
+  std::string webview_label;  // "main" as well
+  std::string page_url;       // URL of the calling page, used for local/remote
+};
+
+struct CommandRequest {
+  std::string name;  // full command name, e.g. "plugin:sql|execute"
+  Json args = Json::object();  // the JSON argument object (empty for raw bodies)
+  Bytes raw_body;              // the raw body, when raw is true
+  bool raw = false;
+  std::map<std::string, std::string> headers;  // header names in lower case
+  CallingContext context;
+};
+
+// The answer: a JSON value, raw bytes, or a failure text (PluginErrorText).
+struct CommandResponse {
+  enum class Kind { json, bytes, error };
+  Kind kind = Kind::json;
+  Json json;
+  Bytes bytes;
+  std::string error;
+
+  static CommandResponse ok(Json value) {
+    CommandResponse r;
+    r.kind = Kind::json;
+    r.json = std::move(value);
+    return r;
+  }
+  static CommandResponse raw_bytes(Bytes data) {
+    CommandResponse r;
+    r.kind = Kind::bytes;
+    r.bytes = std::move(data);
+    return r;
+  }
+  static CommandResponse fail(std::string text) {
+    CommandResponse r;
+    r.kind = Kind::error;
+    r.error = std::move(text);
+    return r;
+  }
+  bool is_error() const { return kind == Kind::error; }
+};
+
+}  // namespace quillane

@@ -1,0 +1,40 @@
+// The command bridge's dispatcher: permission check, service and command
+// lookup, then the command as a task on the worker pool.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "command.hpp"
+#include "permission_authority.hpp"
+#include "plugin.hpp"
+#include "worker_pool.hpp"
+
+namespace quillane {
+
+class Dispatcher {
+ public:
+  using Reply = std::function<void(CommandResponse)>;
+
+  Dispatcher(std::vector<std::shared_ptr<Plugin>> plugins,
+             std::shared_ptr<const PermissionAuthority> authority,
+             std::shared_ptr<WorkerPool> workers);
+
+  // Checks and looks up at once on the calling thread; refusals and lookup
+  // failures are answered there. A command that goes on runs on a worker,
+  // and reply is called on that worker thread. Never throws.
+  void dispatch(CommandRequest request, Reply reply) const;
+
+  // Convenience for tests and simple callers: dispatch and wait.
+  CommandResponse call(CommandRequest request) const;
+
+  const std::vector<std::shared_ptr<Plugin>>& plugins() const { return plugins_; }
+
+ private:
+  std::vector<std::shared_ptr<Plugin>> plugins_;
+  std::shared_ptr<const PermissionAuthority> authority_;
+  std::shared_ptr<WorkerPool> workers_;
+};
+
+}  // namespace quillane
