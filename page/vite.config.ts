@@ -13,8 +13,5 @@ export default defineConfig({
     assetsDir: 'assets',
     cssCodeSplit: false,
     modulePreload: false,
-    rollupOptions: {
-      output: { inlineDynamicImports: true },
-    },
   },
 })

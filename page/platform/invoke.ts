@@ -1,0 +1,52 @@
+// The page's one door to the host. The host places a transport object on the
+// global scope (`__QUILLANE_IPC__`, from its injected bridge script; Node tests
+// install one that speaks to the test host). Calls made before it appears wait
+// in a queue and go out in order once it does.
+
+export type HostPayload = Record<string, unknown> | Uint8Array | ArrayBuffer | number[]
+
+export interface InvokeOptions {
+  headers?: Record<string, string>
+}
+
+export interface HostTransport {
+  // Resolves with the parsed JSON answer or an ArrayBuffer for a byte answer;
+  // rejects with the failure text itself (a string).
+  invoke(command: string, payload: HostPayload, headers: Record<string, string>): Promise<unknown>
+}
+
+declare global {
+  // eslint-disable-next-line no-var
+  var __QUILLANE_IPC__: HostTransport | undefined
+}
+
+const bridgePollMs = 50
+let waiting: Array<() => void> = []
+let polling: ReturnType<typeof setInterval> | undefined
+
+function whenBridgeReady(): Promise<HostTransport> {
+  const transport = globalThis.__QUILLANE_IPC__
+  if (transport && waiting.length === 0) return Promise.resolve(transport)
+  return new Promise((resolve) => {
+    waiting.push(() => resolve(globalThis.__QUILLANE_IPC__!))
+    if (polling === undefined) {
+      polling = setInterval(() => {
+        if (!globalThis.__QUILLANE_IPC__) return
+        clearInterval(polling)
+        polling = undefined
+        const ready = waiting
+        waiting = []
+        for (const release of ready) release()
+      }, bridgePollMs)
+    }
+  })
+}
+
+export async function invokeHost<T = unknown>(
+  command: string,
+  args: HostPayload = {},
+  options: InvokeOptions = {},
+): Promise<T> {
+  const transport = await whenBridgeReady()
+  return (await transport.invoke(command, args, options.headers ?? {})) as T
+}
