@@ -14,27 +14,33 @@
 
 namespace quillane {
 
-// The page's own files: answered synchronously; the window layer calls it off
-// the event-loop thread.
+using HttpReply = std::function<void(HttpResponse)>;
+// The page's own files, answered where they are asked for.
 using AssetHandler = std::function<HttpResponse(const HttpRequest&)>;
-// The page's calls: the answer arrives through the callback, on any thread.
-using IpcHandler =
-    std::function<void(HttpRequest, CallingContext, std::function<void(HttpResponse)>)>;
+// The same, answered through the reply on a worker thread.
+using AsyncAssetHandler = std::function<void(HttpRequest, HttpReply)>;
+// The page's calls: the answer arrives through the reply, on any thread.
+using IpcHandler = std::function<void(HttpRequest, CallingContext, HttpReply)>;
 
-struct WindowIcon {
+struct IconImage {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgba;  // 8 bits per channel, rows from the top
+};
+
+// The page's two channels: its own files and its calls to the host.
+struct PageChannels {
+  AssetHandler assets;
+  IpcHandler ipc;
 };
 
 // Everything one window needs beside its record.
 struct WindowServices {
   std::string asset_scheme;  // e.g. "quillane"; the page origin is asset_scheme + "://localhost"
   std::string ipc_scheme;    // e.g. "quillane-ipc"
-  AssetHandler assets;
+  AsyncAssetHandler assets;
   IpcHandler ipc;
-  std::vector<std::string> page_scripts;  // injected before the page's own script, in order
-  WindowIcon icon;
+  IconImage icon;
   std::string data_folder_name;  // the webview's data folder under the user's data folder
 };
 
