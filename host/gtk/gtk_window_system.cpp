@@ -10,7 +10,7 @@
 
 namespace quillane::gtk {
 
-GtkWindowSystem::GtkWindowSystem() = default;
+GtkWindowSystem::GtkWindowSystem(WindowHooks hooks) : hooks_(std::move(hooks)) {}
 GtkWindowSystem::~GtkWindowSystem() = default;
 
 void GtkWindowSystem::create_event_loop() {
@@ -31,9 +31,11 @@ void GtkWindowSystem::stop() {
 }
 
 void GtkWindowSystem::create_window(const WindowConfig& window, const WindowServices& services) {
-  windows_.push_back(std::make_unique<WebviewWindow>(window, services, [this] { window_closed(); }));
+  WindowServices adapted = services;
+  if (hooks_.adapt_services) hooks_.adapt_services(adapted);
+  windows_.push_back(std::make_unique<WebviewWindow>(window, adapted, [this] { window_closed(); }));
   WebviewWindow& made = *windows_.back();
-  if (webview_hook_) webview_hook_(made.web_view(), window);
+  if (hooks_.window_made) hooks_.window_made(made.window(), made.web_view(), window);
   made.show_and_load(window);
 }
 

@@ -8,18 +8,27 @@
 #include <memory>
 #include <vector>
 
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
 #include "core/app/window_system.hpp"
 
 namespace quillane::gtk {
 
 class WebviewWindow;
 
+// Seams for builds of the program that observe their own window; the shipped
+// program sets none.
+struct WindowHooks {
+  // Before a window is made: may wrap its services.
+  std::function<void(WindowServices&)> adapt_services;
+  // Right after a window is made, before its page loads.
+  std::function<void(GtkWindow*, WebKitWebView*, const WindowConfig&)> window_made;
+};
+
 class GtkWindowSystem final : public WindowSystem {
  public:
-  // Called with each webview right after it is made, before its page loads.
-  using WebviewHook = std::function<void(void* web_view, const WindowConfig&)>;
-
-  GtkWindowSystem();
+  explicit GtkWindowSystem(WindowHooks hooks = {});
   ~GtkWindowSystem() override;
 
   void create_event_loop() override;
@@ -28,13 +37,11 @@ class GtkWindowSystem final : public WindowSystem {
   void create_window(const WindowConfig& window, const WindowServices& services) override;
   void dispatch(std::function<void()> work) override;
 
-  void set_webview_hook(WebviewHook hook) { webview_hook_ = std::move(hook); }
-
  private:
   void window_closed();
 
   std::vector<std::unique_ptr<WebviewWindow>> windows_;
-  WebviewHook webview_hook_;
+  WindowHooks hooks_;
   bool running_ = false;
   bool stop_requested_ = false;
 };

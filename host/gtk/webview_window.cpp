@@ -21,7 +21,7 @@ GObjectPtr<WebKitWebsiteDataManager> data_manager_for(const WindowConfig& window
                                                cache.c_str(), nullptr));
 }
 
-void set_icon(GtkWindow* window, const IconImage& icon) {
+void set_icon(GtkWindow* window, const WindowIcon& icon) {
   if (icon.width <= 0 || icon.height <= 0 ||
       icon.rgba.size() != static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) * 4)
     return;
@@ -55,6 +55,19 @@ void apply_geometry(GtkWindow* window, const WindowConfig& config) {
   gtk_window_set_focus_on_map(window, config.focus);
 }
 
+void add_page_scripts(WebKitUserContentManager* manager, const std::vector<std::string>& scripts,
+                      const std::string& page_origin) {
+  // Only our own page in the top frame gets them.
+  const std::string pattern = page_origin + "/*";
+  const gchar* allow[] = {pattern.c_str(), nullptr};
+  for (const auto& source : scripts) {
+    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(manager, script);
+    webkit_user_script_unref(script);
+  }
+}
+
 }  // namespace
 
 WebviewWindow::WebviewWindow(const WindowConfig& window, const WindowServices& services,
@@ -78,6 +91,7 @@ WebviewWindow::WebviewWindow(const WindowConfig& window, const WindowServices& s
                                          nullptr);
 
   content_manager_ = adopt(webkit_user_content_manager_new());
+  add_page_scripts(content_manager_.get(), services_.page_scripts, page_origin_);
 
   web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
                                            "user-content-manager", content_manager_.get(), nullptr));

@@ -54,11 +54,9 @@ App::App(PluginList plugins, AppContext context, WindowSystem& windows)
     dispatcher_ = std::make_shared<Dispatcher>(plugins_.items(), context_.authority, workers_);
     services_.asset_scheme = context_.asset_scheme;
     services_.ipc_scheme = context_.ipc_scheme;
-    if (context_.open_page) {
-      PageChannels page = context_.open_page(dispatcher_, collect_page_scripts(plugins_));
-      services_.assets = serve_on_workers(std::move(page.assets), workers_);
-      services_.ipc = std::move(page.ipc);
-    }
+    services_.assets = serve_on_workers(context_.assets, workers_);
+    if (context_.connect_bridge) services_.ipc = context_.connect_bridge(dispatcher_);
+    services_.page_scripts = collect_page_scripts(plugins_);
     services_.icon = context_.default_window_icon;
     services_.data_folder_name = context_.identifier;
     for (const auto& plugin : plugins_.items()) plugin->initialise();

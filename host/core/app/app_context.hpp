@@ -17,15 +17,15 @@ namespace quillane {
 struct AppContext {
   std::string identifier;  // names the webview's data folder
   std::vector<WindowConfig> windows;
-  IconImage default_window_icon;
+  WindowIcon default_window_icon;
   std::shared_ptr<const PermissionAuthority> authority;
 
   // The page's origin and the bridge's channel, as the window layer registers them.
   std::string asset_scheme;
   std::string ipc_scheme;
-  // Given the application's dispatcher and the plugins' page scripts (in
-  // plugin order, to run before the page's own script): the page's channels.
-  std::function<PageChannels(std::shared_ptr<const Dispatcher>, const std::vector<std::string>&)> open_page;
+  AssetHandler assets;
+  // Given the application's dispatcher, the handler that carries the page's calls to it.
+  std::function<IpcHandler(std::shared_ptr<const Dispatcher>)> connect_bridge;
 };
 
 }  // namespace quillane

@@ -22,17 +22,12 @@ using AsyncAssetHandler = std::function<void(HttpRequest, HttpReply)>;
 // The page's calls: the answer arrives through the reply, on any thread.
 using IpcHandler = std::function<void(HttpRequest, CallingContext, HttpReply)>;
 
-struct IconImage {
+struct WindowIcon {
   int width = 0;
   int height = 0;
   std::vector<std::uint8_t> rgba;  // 8 bits per channel, rows from the top
 };
 
-// The page's two channels: its own files and its calls to the host.
-struct PageChannels {
-  AssetHandler assets;
-  IpcHandler ipc;
-};
 
 // Everything one window needs beside its record.
 struct WindowServices {
@@ -40,7 +35,8 @@ struct WindowServices {
   std::string ipc_scheme;    // e.g. "quillane-ipc"
   AsyncAssetHandler assets;
   IpcHandler ipc;
-  IconImage icon;
+  std::vector<std::string> page_scripts;  // run before the page's own script, in order
+  WindowIcon icon;
   std::string data_folder_name;  // the webview's data folder under the user's data folder
 };
 

@@ -56,19 +56,17 @@ TEST_F(AppTest, StartsInOrderAndExitsEveryPluginAfterTheLoop) {
                                "exit event", "exit dialog", "exit fs", "exit opener", "exit sql"}));
 }
 
-TEST_F(AppTest, ThePageGetsTheAppsDispatcherAndThePluginsScriptsInPluginOrder) {
+TEST_F(AppTest, TheWindowGetsTheAppsDispatcherAndThePluginsScriptsInPluginOrder) {
   auto c = context();
   std::shared_ptr<const Dispatcher> connected;
-  std::vector<std::string> scripts;
-  c.open_page = [&](std::shared_ptr<const Dispatcher> dispatcher, const std::vector<std::string>& page_scripts) {
+  c.connect_bridge = [&](std::shared_ptr<const Dispatcher> dispatcher) -> IpcHandler {
     connected = dispatcher;
-    scripts = page_scripts;
-    return PageChannels{};
+    return {};
   };
   auto app = builder_with({plugin("dialog", {"alert()"}), plugin("fs"), plugin("opener", {"click()"})})
                  .build(std::move(c), windows);
   app->run();
-  EXPECT_EQ(scripts, (std::vector<std::string>{"alert()", "click()"}));
+  EXPECT_EQ(windows.last_services.page_scripts, (std::vector<std::string>{"alert()", "click()"}));
   EXPECT_EQ(windows.last_services.data_folder_name, "com.quillane.app");
   ASSERT_EQ(connected.get(), &app->dispatcher());
 
@@ -81,11 +79,7 @@ TEST_F(AppTest, ThePageGetsTheAppsDispatcherAndThePluginsScriptsInPluginOrder) {
 
 TEST_F(AppTest, AssetRequestsAreAnsweredOnAWorkerEvenWhenTheTableFails) {
   auto c = context();
-  c.open_page = [](std::shared_ptr<const Dispatcher>, const std::vector<std::string>&) {
-    PageChannels page;
-    page.assets = [](const HttpRequest&) -> HttpResponse { throw std::runtime_error("broken table"); };
-    return page;
-  };
+  c.assets = [](const HttpRequest&) -> HttpResponse { throw std::runtime_error("broken table"); };
   auto app = builder_with({}).build(std::move(c), windows);
   app->run();
   std::promise<std::pair<std::thread::id, HttpResponse>> answer;
