@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,8 @@ class IpcEndpoint {
   const IpcSettings& settings() const { return settings_; }
 
  private:
+  std::optional<HttpResponse> read_call(HttpRequest& request, CallingContext& context, CommandRequest& command) const;
+
   std::shared_ptr<const Dispatcher> dispatcher_;
   IpcSettings settings_;
 };
