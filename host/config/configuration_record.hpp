@@ -3,10 +3,11 @@
 // package information. Nothing reads settings at run time.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "core/app/window_config.hpp"
 
 namespace quillane {
 
@@ -21,46 +22,6 @@ struct SemanticVersion {
   friend bool operator==(const SemanticVersion&, const SemanticVersion&) = default;
 };
 
-// A window as the record describes it. The defaults are the framework's
-// values for a setting that is absent, so a record states only what differs.
-struct WindowRecord {
-  std::string label;
-  bool create = true;
-  std::string url = "index.html";  // application path inside the page's origin
-  std::string title;
-  double width = 800;
-  double height = 600;
-  std::optional<double> min_width, min_height;
-  std::optional<double> max_width, max_height;
-  std::optional<double> x, y;  // unset: the system chooses
-  bool center = false;
-  bool resizable = true;
-  bool maximizable = true;
-  bool minimizable = true;
-  bool closable = true;
-  bool decorations = true;
-  bool shadow = true;
-  bool visible = true;
-  bool focus = true;
-  bool focusable = true;
-  bool drag_drop_enabled = true;
-  bool general_autofill_enabled = true;
-  bool allow_link_preview = true;
-  bool use_https_scheme = false;
-  bool incognito = false;
-  bool zoom_hotkeys_enabled = false;
-  bool fullscreen = false;
-  bool maximized = false;
-  bool transparent = false;
-  bool always_on_top = false;
-  bool always_on_bottom = false;
-  bool visible_on_all_workspaces = false;
-  bool content_protected = false;
-  bool skip_taskbar = false;
-  bool scripts_disabled = false;
-  bool devtools = false;
-};
-
 struct PackageInfo {
   std::string name;
   SemanticVersion version;
@@ -71,7 +32,8 @@ struct ConfigurationRecord {
   std::string product_name;
   SemanticVersion version;
   std::string identifier;  // names the application folders
-  std::vector<WindowRecord> windows;
+  // Window settings the record does not state keep the framework's values.
+  std::vector<WindowConfig> windows;
 
   // The page's origin and the command channel's, as the webview sees them.
   std::string page_scheme;  // "quillane"
@@ -82,9 +44,8 @@ struct ConfigurationRecord {
   std::string content_security_policy;
   std::vector<std::string> icon_files;  // for packaging; the host does not read them
 
-  const WindowRecord& main_window() const;  // the window labelled "main"
-  std::string page_url(const WindowRecord& window) const;  // origin + "/" + its url
-  std::string ipc_base_url() const;                        // ipc_origin + "/"
+  const WindowConfig& main_window() const;  // the window labelled "main"
+  std::string ipc_base_url() const;         // ipc_origin + "/"
 };
 
 // The record as built into this program.

@@ -2,7 +2,9 @@
 // to the local page in the window "main", and to nothing else.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/bridge/permission_authority.hpp"
@@ -20,5 +22,9 @@ class MainWindowAuthority final : public PermissionAuthority {
  private:
   std::vector<std::string> local_origins_;
 };
+
+// The authority the program and the test host check with; local_origins are
+// the origins under which the host serves its own page.
+std::shared_ptr<const PermissionAuthority> make_permission_authority(std::vector<std::string> local_origins);
 
 }  // namespace quillane
