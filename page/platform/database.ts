@@ -16,7 +16,8 @@ export class DatabaseHandle {
   private constructor(readonly path: string) {}
 
   static async load(db: string): Promise<DatabaseHandle> {
-    const path = await invokeHost<string>('plugin:sql|load', { db })
+    const path = await invokeHost<unknown>('plugin:sql|load', { db })
+    if (typeof path !== 'string') throw `unexpected answer of plugin:sql|load: ${JSON.stringify(path)}`
     return new DatabaseHandle(path)
   }
 
