@@ -2,25 +2,7 @@
 // and answers, kept in memory. Replaced wholesale by the real store.
 import { defineStore } from 'pinia'
 import { ref } from 'vue'
-
-export interface SchoolClass {
-  id: number
-  name: string
-  rowCount: number
-  colCount: number
-  layoutMode: 'grid' | 'group'
-  podiumSide: 'top' | 'bottom' | 'left' | 'right'
-  createdAt: string
-  updatedAt: string
-}
-
-export interface ClassInput {
-  name: string
-  rowCount: number
-  colCount: number
-  layoutMode: 'grid' | 'group'
-  podiumSide?: 'top' | 'bottom' | 'left' | 'right'
-}
+import type { ClassInput, SchoolClass } from '../types'
 
 export const useClassStore = defineStore('class', () => {
   const classes = ref<SchoolClass[]>([])

@@ -2,7 +2,7 @@
 // actions that record their calls and answer what the test chose.
 import { reactive } from 'vue'
 import { vi } from 'vitest'
-import type { ClassInput, SchoolClass } from '../../data/stores/class'
+import type { ClassInput, SchoolClass } from '../../data/types'
 
 export function makeClass(id: number, fields: Partial<SchoolClass> = {}): SchoolClass {
   return {
