@@ -6,6 +6,7 @@
 import { read, type CellObject, type WorkSheet } from '@e965/xlsx'
 import { unzipSync, zipSync } from 'fflate'
 import { storedCellText } from './cellText'
+import { firstSheetCellRecords } from './biffCellRecords'
 import { compoundFileWorkbookStream } from './compoundFileStream'
 
 export type FirstSheetRead =
@@ -79,8 +80,8 @@ export function readFirstSheetRows(bytes: Uint8Array | ArrayBuffer): FirstSheetR
   try {
     let workbookBytes: Uint8Array
     if (startsWith(data, zipSignature)) workbookBytes = storedPackage(data)
-    else if (startsWith(data, compoundFileSignature)) workbookBytes = compoundFileWorkbookStream(data)
-    else if (isBareBiff(data)) workbookBytes = data
+    else if (startsWith(data, compoundFileSignature)) workbookBytes = firstSheetCellRecords(compoundFileWorkbookStream(data))
+    else if (isBareBiff(data)) workbookBytes = firstSheetCellRecords(data)
     else throw new Error('not an Excel workbook container (.xlsx or .xls)')
     const book = read(workbookBytes, {
       type: 'array',

@@ -57,6 +57,13 @@ describe('rosters written by a spreadsheet program', () => {
     })
   })
 
+  it('reads the last results that formula cells store', () => {
+    expect(parsed(fixture('roster-formulas.xlsx')).rows).toEqual([
+      { studentNo: '20240101', name: '张三', gender: 'male', heightCm: 170, score: 90 },
+      { studentNo: '20240102', name: '李四', gender: 'female', heightCm: 160, score: 88.5 },
+    ])
+  })
+
   it('numbers rows from the first used row when the content starts lower down', () => {
     // Header in C3: it is row 1, so the bad row in sheet row 5 is row 3.
     expect(parsed(fixture('roster-offset.xlsx')).errors).toEqual([
