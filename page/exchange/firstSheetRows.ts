@@ -81,8 +81,10 @@ export function readFirstSheetRows(bytes: Uint8Array | ArrayBuffer): FirstSheetR
   try {
     let workbookBytes: Uint8Array
     if (startsWith(data, zipSignature)) workbookBytes = storedPackage(data)
-    else if (startsWith(data, compoundFileSignature)) workbookBytes = firstSheetCellRecords(compoundFileWorkbookStream(data))
-    else if (isBareBiff(data)) workbookBytes = firstSheetCellRecords(data)
+    else if (startsWith(data, compoundFileSignature)) {
+      const { name, stream } = compoundFileWorkbookStream(data)
+      workbookBytes = firstSheetCellRecords(stream, name === 'Book')
+    } else if (isBareBiff(data)) workbookBytes = firstSheetCellRecords(data, true)
     else throw new Error('not an Excel workbook container (.xlsx or .xls)')
     const book = read(workbookBytes, {
       type: 'array',
