@@ -15,6 +15,21 @@ int hex_value(char c) {
   return -1;
 }
 
+// "%41" becomes "A"; a "%" not followed by two hex digits stays as it is.
+std::string percent_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
 // Answers the failure text, or an empty string.
 std::string apply_options(std::string_view options, ConnectionOptions& target) {
   while (!options.empty()) {
@@ -38,20 +53,6 @@ std::string apply_options(std::string_view options, ConnectionOptions& target) {
 }
 
 }  // namespace
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
 
 std::variant<ConnectionOptions, TargetFailure> resolve_connection_target(std::string_view db,
                                                                          const std::filesystem::path& config_folder) {
