@@ -34,7 +34,8 @@ class TestHostProcess {
     posix_spawn_file_actions_addclose(&actions, in[1]);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string binary = QUILLANE_TEST_HOST, folder = data_folder.string();
-    char* argv[] = {const_cast<char*>(binary.c_str()), const_cast<char*>(folder.c_str()), nullptr};
+    char flag[] = "--data-folder";
+    char* argv[] = {const_cast<char*>(binary.c_str()), flag, const_cast<char*>(folder.c_str()), nullptr};
     if (posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv, environ) != 0) throw std::runtime_error("spawn failed");
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
