@@ -24,6 +24,26 @@ std::vector<std::string> collect_page_scripts(const PluginList& plugins) {
   return scripts;
 }
 
+// Every asset request is answered as a task on a worker, never on the event-loop thread.
+AsyncAssetHandler serve_on_workers(AssetHandler assets, std::shared_ptr<WorkerPool> workers) {
+  if (!assets) return {};
+  auto shared = std::make_shared<const AssetHandler>(std::move(assets));
+  return [shared, workers = std::move(workers)](HttpRequest request, HttpReply reply) {
+    workers->post([shared, request = std::move(request), reply = std::move(reply)] {
+      HttpResponse response;
+      try {
+        response = (*shared)(request);
+      } catch (const std::exception& e) {
+        response.status = 500;
+        response.headers["Content-Type"] = "text/plain";
+        const std::string text = e.what();
+        response.body.assign(text.begin(), text.end());
+      }
+      reply(std::move(response));
+    });
+  };
+}
+
 }  // namespace
 
 App::App(PluginList plugins, AppContext context, WindowSystem& windows)
@@ -34,7 +54,7 @@ App::App(PluginList plugins, AppContext context, WindowSystem& windows)
     dispatcher_ = std::make_shared<Dispatcher>(plugins_.items(), context_.authority, workers_);
     services_.asset_scheme = context_.asset_scheme;
     services_.ipc_scheme = context_.ipc_scheme;
-    services_.assets = context_.assets;
+    services_.assets = serve_on_workers(context_.assets, workers_);
     if (context_.connect_bridge) services_.ipc = context_.connect_bridge(dispatcher_);
     services_.page_scripts = collect_page_scripts(plugins_);
     services_.icon = context_.default_window_icon;

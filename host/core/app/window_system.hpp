@@ -14,12 +14,13 @@
 
 namespace quillane {
 
-// The page's own files: answered synchronously; the window layer calls it off
-// the event-loop thread.
+using HttpReply = std::function<void(HttpResponse)>;
+// The page's own files, answered where they are asked for.
 using AssetHandler = std::function<HttpResponse(const HttpRequest&)>;
-// The page's calls: the answer arrives through the callback, on any thread.
-using IpcHandler =
-    std::function<void(HttpRequest, CallingContext, std::function<void(HttpResponse)>)>;
+// The same, answered through the reply on a worker thread.
+using AsyncAssetHandler = std::function<void(HttpRequest, HttpReply)>;
+// The page's calls: the answer arrives through the reply, on any thread.
+using IpcHandler = std::function<void(HttpRequest, CallingContext, HttpReply)>;
 
 struct WindowIcon {
   int width = 0;
@@ -27,13 +28,14 @@ struct WindowIcon {
   std::vector<std::uint8_t> rgba;  // 8 bits per channel, rows from the top
 };
 
+
 // Everything one window needs beside its record.
 struct WindowServices {
   std::string asset_scheme;  // e.g. "quillane"; the page origin is asset_scheme + "://localhost"
   std::string ipc_scheme;    // e.g. "quillane-ipc"
-  AssetHandler assets;
+  AsyncAssetHandler assets;
   IpcHandler ipc;
-  std::vector<std::string> page_scripts;  // injected before the page's own script, in order
+  std::vector<std::string> page_scripts;  // run before the page's own script, in order
   WindowIcon icon;
   std::string data_folder_name;  // the webview's data folder under the user's data folder
 };

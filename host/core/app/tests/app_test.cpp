@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <thread>
+
 #include "core/app/startup_failure.hpp"
 #include "fake_plugin.hpp"
 #include "fake_window_system.hpp"
@@ -53,29 +56,39 @@ TEST_F(AppTest, StartsInOrderAndExitsEveryPluginAfterTheLoop) {
                                "exit event", "exit dialog", "exit fs", "exit opener", "exit sql"}));
 }
 
-TEST_F(AppTest, TheWindowGetsThePluginsPageScriptsInPluginOrder) {
-  auto app = builder_with({plugin("dialog", {"alert()"}), plugin("fs"), plugin("opener", {"click()"})})
-                 .build(context(), windows);
-  app->run();
-  EXPECT_EQ(windows.last_services.page_scripts, (std::vector<std::string>{"alert()", "click()"}));
-  EXPECT_EQ(windows.last_services.data_folder_name, "com.quillane.app");
-  EXPECT_EQ(windows.last_services.asset_scheme, "quillane");
-}
-
-TEST_F(AppTest, TheBridgeReachesTheAppsDispatcher) {
+TEST_F(AppTest, TheWindowGetsTheAppsDispatcherAndThePluginsScriptsInPluginOrder) {
   auto c = context();
   std::shared_ptr<const Dispatcher> connected;
   c.connect_bridge = [&](std::shared_ptr<const Dispatcher> dispatcher) -> IpcHandler {
     connected = dispatcher;
-    return [](HttpRequest, CallingContext, std::function<void(HttpResponse)>) {};
+    return {};
   };
-  auto app = builder_with({plugin("sql")}).build(std::move(c), windows);
+  auto app = builder_with({plugin("dialog", {"alert()"}), plugin("fs"), plugin("opener", {"click()"})})
+                 .build(std::move(c), windows);
+  app->run();
+  EXPECT_EQ(windows.last_services.page_scripts, (std::vector<std::string>{"alert()", "click()"}));
+  EXPECT_EQ(windows.last_services.data_folder_name, "com.quillane.app");
   ASSERT_EQ(connected.get(), &app->dispatcher());
+
   CommandRequest request;
-  request.name = "plugin:sql|ping";
+  request.name = "plugin:opener|ping";
   EXPECT_EQ(app->dispatcher().call(request).json, "pong");
   request.name = "anything";
   EXPECT_EQ(app->dispatcher().call(request).error, "Command anything not found");
+}
+
+TEST_F(AppTest, AssetRequestsAreAnsweredOnAWorkerEvenWhenTheTableFails) {
+  auto c = context();
+  c.assets = [](const HttpRequest&) -> HttpResponse { throw std::runtime_error("broken table"); };
+  auto app = builder_with({}).build(std::move(c), windows);
+  app->run();
+  std::promise<std::pair<std::thread::id, HttpResponse>> answer;
+  windows.last_services.assets(HttpRequest{}, [&](HttpResponse response) {
+    answer.set_value({std::this_thread::get_id(), std::move(response)});
+  });
+  auto [thread, response] = answer.get_future().get();
+  EXPECT_NE(thread, std::this_thread::get_id());
+  EXPECT_EQ(response.status, 500);
 }
 
 TEST_F(AppTest, WindowsMarkedNotToBeCreatedAreLeftAlone) {
