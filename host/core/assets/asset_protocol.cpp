@@ -76,7 +76,7 @@ std::string AssetProtocol::asset_key(std::string_view url, std::string_view orig
     if (rest.empty() || rest.front() == '/') path = rest;
   }
   if (path.ends_with('/')) path.remove_suffix(1);
-  std::string decoded = utf8_lossy(decode_percent_escapes(path));
+  std::string decoded = utf8_lossy(percent_decode(path));
   if (decoded.empty()) return std::string(document_key);
 
   std::string key;

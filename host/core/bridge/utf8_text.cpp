@@ -64,7 +64,7 @@ std::string utf8_lossy(std::string_view bytes) {
   return out;
 }
 
-std::string decode_percent_escapes(std::string_view text) {
+std::string percent_decode(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {

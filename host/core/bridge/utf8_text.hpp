@@ -10,6 +10,6 @@ namespace quillane {
 std::string utf8_lossy(std::string_view bytes);
 
 // Decodes %XX escapes to bytes; a "%" not followed by two hex digits stays.
-std::string decode_percent_escapes(std::string_view text);
+std::string percent_decode(std::string_view text);
 
 }  // namespace quillane

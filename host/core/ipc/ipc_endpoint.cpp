@@ -127,7 +127,7 @@ std::optional<HttpResponse> IpcEndpoint::read_call(HttpRequest& request, Calling
   name_part = name_part.substr(0, name_part.find_first_of("?#"));
 
   const auto type = media_type(request);
-  command.name = utf8_lossy(decode_percent_escapes(name_part));
+  command.name = utf8_lossy(percent_decode(name_part));
   command.context = std::move(context);
   for (auto& [name, value] : request.headers)
     if (name != invoke_key_header) command.headers.emplace(name, std::move(value));

@@ -23,9 +23,9 @@ TEST(Utf8Text, ReplacesEachInvalidSequenceOnce) {
 }
 
 TEST(Utf8Text, PercentDecodeKeepsMalformedEscapes) {
-  EXPECT_EQ(decode_percent_escapes("%E5%90%8D%20a%2f"), "名 a/");
-  EXPECT_EQ(decode_percent_escapes("100%"), "100%");
-  EXPECT_EQ(decode_percent_escapes("%G1%4"), "%G1%4");
+  EXPECT_EQ(percent_decode("%E5%90%8D%20a%2f"), "名 a/");
+  EXPECT_EQ(percent_decode("100%"), "100%");
+  EXPECT_EQ(percent_decode("%G1%4"), "%G1%4");
 }
 
 }  // namespace
