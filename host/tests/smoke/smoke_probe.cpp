@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "probe_script.hpp"
@@ -20,6 +21,14 @@ void report(const char* name, const std::string& value) {
 }
 
 void report_time(const char* name) { report(name, std::to_string(now_ms())); }
+
+// The most this process held in memory, from the kernel's own count.
+std::string peak_rss_kib() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::to_string(std::stol(line.substr(6)));
+  return "unknown";
+}
 
 void probe_done(GObject* view, GAsyncResult* result, gpointer window) {
   GError* error = nullptr;
@@ -71,6 +80,7 @@ int main() {
     std::fprintf(stderr, "%s\n", failure.what());
     return 101;
   }
+  report("peak-rss-kib", peak_rss_kib());
   report_time("exit");
   return 0;
 }
