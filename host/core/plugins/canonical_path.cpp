@@ -18,9 +18,4 @@ std::optional<std::filesystem::path> canonical_path(const std::filesystem::path&
   return resolved;
 }
 
-std::optional<std::filesystem::path> canonical_path(std::string_view path) {
-  if (path.find('\0') != std::string_view::npos) return std::nullopt;
-  return canonical_path(std::filesystem::path(std::string(path)));
-}
-
 }  // namespace quillane

@@ -4,14 +4,12 @@
 
 #include <filesystem>
 #include <optional>
-#include <string_view>
 
 namespace quillane {
 
 // nullopt when the text cannot name a file here: empty, an embedded NUL
 // (the system would read a shorter path than the one checked), or a path the
 // system refuses to resolve (too long, a loop of links, no right to look).
-std::optional<std::filesystem::path> canonical_path(std::string_view path);
 std::optional<std::filesystem::path> canonical_path(const std::filesystem::path& path);
 
 }  // namespace quillane
