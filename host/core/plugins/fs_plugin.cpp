@@ -119,8 +119,8 @@ CommandResponse FsPlugin::read_file(const CommandRequest& request) const {
 CommandResponse FsPlugin::write_file(const CommandRequest& request) const {
   const auto path_header = header(request, "path");
   if (!path_header) return CommandResponse::fail("missing file path");
-  const std::string path = percent_decode(*path_header);
-  if (!is_valid_utf8(path)) return CommandResponse::fail("path is not a valid UTF-8");
+  const std::string path = decode_percent_escapes(*path_header);
+  if (!is_utf8_text(path)) return CommandResponse::fail("path is not a valid UTF-8");
   const FsOptions options = fs_options_from_header(header(request, "options"));
 
   auto resolved = resolve(path, options, directories_, *scope_);

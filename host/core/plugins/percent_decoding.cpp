@@ -14,7 +14,7 @@ int hex_value(char c) {
 
 }  // namespace
 
-std::string percent_decode(std::string_view text) {
+std::string decode_percent_escapes(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -32,7 +32,7 @@ std::string percent_decode(std::string_view text) {
   return out;
 }
 
-bool is_valid_utf8(std::string_view text) {
+bool is_utf8_text(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
     const auto lead = static_cast<std::uint8_t>(text[i]);

@@ -7,8 +7,8 @@
 namespace quillane {
 
 // Decodes every "%XX" escape once; a "%" not followed by two hex digits stays as it is.
-std::string percent_decode(std::string_view text);
+std::string decode_percent_escapes(std::string_view text);
 
-bool is_valid_utf8(std::string_view text);
+bool is_utf8_text(std::string_view text);
 
 }  // namespace quillane
