@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include "percent_decoding.hpp"
+#include "core/bridge/utf8_text.hpp"
 
 namespace quillane {
 namespace {
@@ -29,7 +29,7 @@ std::optional<std::filesystem::path> file_url_to_path(std::string_view url) {
   const std::string_view host = rest.substr(0, slash);
   const bool local = host.empty() || (host.size() == 9 && starts_with_ignoring_case(host, "localhost"));
   if (!local) return std::nullopt;
-  return std::filesystem::path(decode_percent_escapes(rest.substr(slash)));
+  return std::filesystem::path(percent_decode(rest.substr(slash)));
 }
 
 }  // namespace quillane

@@ -6,7 +6,7 @@
 #include "core/bridge/arguments.hpp"
 #include "file_url.hpp"
 #include "fs_options.hpp"
-#include "percent_decoding.hpp"
+#include "core/bridge/utf8_text.hpp"
 #include "whole_file.hpp"
 
 namespace quillane {
@@ -119,8 +119,9 @@ CommandResponse FsPlugin::read_file(const CommandRequest& request) const {
 CommandResponse FsPlugin::write_file(const CommandRequest& request) const {
   const auto path_header = header(request, "path");
   if (!path_header) return CommandResponse::fail("missing file path");
-  const std::string path = decode_percent_escapes(*path_header);
-  if (!is_utf8_text(path)) return CommandResponse::fail("path is not a valid UTF-8");
+  const std::string path = percent_decode(*path_header);
+  // Valid UTF-8 is exactly what the lossy reading leaves unchanged.
+  if (utf8_lossy(path) != path) return CommandResponse::fail("path is not a valid UTF-8");
   const FsOptions options = fs_options_from_header(header(request, "options"));
 
   auto resolved = resolve(path, options, directories_, *scope_);
