@@ -20,12 +20,13 @@ declare global {
   var __QUILLANE_IPC__: HostTransport | undefined
 }
 
-const bridgePollMs = 50
+export const bridgePollMs = 50
 let waiting: Array<() => void> = []
 let polling: ReturnType<typeof setInterval> | undefined
 
 function whenBridgeReady(): Promise<HostTransport> {
   const transport = globalThis.__QUILLANE_IPC__
+  // A call must not overtake calls still queued before it.
   if (transport && waiting.length === 0) return Promise.resolve(transport)
   return new Promise((resolve) => {
     waiting.push(() => resolve(globalThis.__QUILLANE_IPC__!))
@@ -42,11 +43,27 @@ function whenBridgeReady(): Promise<HostTransport> {
   })
 }
 
+// Callers read words in failures (a duplicate is found by its text), so every
+// rejection is a plain text, also when the transport itself breaks.
+function failureText(failure: unknown): string {
+  if (typeof failure === 'string') return failure
+  if (failure instanceof Error) return failure.message
+  try {
+    return JSON.stringify(failure) ?? String(failure)
+  } catch {
+    return String(failure)
+  }
+}
+
 export async function invokeHost<T = unknown>(
   command: string,
   args: HostPayload = {},
   options: InvokeOptions = {},
 ): Promise<T> {
   const transport = await whenBridgeReady()
-  return (await transport.invoke(command, args, options.headers ?? {})) as T
+  try {
+    return (await transport.invoke(command, args, options.headers ?? {})) as T
+  } catch (failure) {
+    throw failureText(failure)
+  }
 }

@@ -1,0 +1,61 @@
+#include "connection_target.hpp"
+
+#include <system_error>
+
+#include "sql_texts.hpp"
+#include "utf8.hpp"
+#include "core/bridge/utf8_text.hpp"
+
+namespace quillane {
+namespace {
+
+// Answers the failure text, or an empty string.
+std::string apply_options(std::string_view options, ConnectionOptions& target) {
+  while (!options.empty()) {
+    const auto amp = options.find('&');
+    const std::string_view option = options.substr(0, amp);
+    options = amp == std::string_view::npos ? std::string_view{} : options.substr(amp + 1);
+    if (option.empty()) continue;
+    const auto eq = option.find('=');
+    const std::string key = percent_decode(option.substr(0, eq));
+    const std::string value = eq == std::string_view::npos ? std::string{} : percent_decode(option.substr(eq + 1));
+    if (key != "mode") return "unknown connection option `" + to_valid_utf8(key) + "`";
+    if (value == "ro") {
+      target.read_only = true;
+    } else if (value == "rw" || value == "rwc") {
+      target.read_only = false;
+    } else {
+      return "unknown value `" + to_valid_utf8(value) + "` for connection option `mode`";
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+std::variant<ConnectionOptions, TargetFailure> resolve_connection_target(std::string_view db,
+                                                                         const std::filesystem::path& config_folder) {
+  const auto colon = db.find(':');
+  if (colon == std::string_view::npos || db.substr(0, colon) != "sqlite")
+    return TargetFailure{sql_texts::invalid_connection_url(db)};
+  if (config_folder.empty()) return TargetFailure{sql_texts::no_config_folder, true};
+  std::error_code error;
+  std::filesystem::create_directories(config_folder, error);
+  if (error || !std::filesystem::is_directory(config_folder, error))
+    return TargetFailure{sql_texts::cannot_create_config_folder, true};
+
+  // Only the part the caller wrote is decoded and split at "?": the folder's
+  // own name may hold "%" or "?" and still names that folder.
+  const std::string_view rest = db.substr(colon + 1);
+  const auto question = rest.find('?');
+  ConnectionOptions target;
+  target.file = config_folder / percent_decode(rest.substr(0, question));
+  if (!is_valid_utf8(target.file.native())) return TargetFailure{sql_texts::path_not_unicode, true};
+  if (question != std::string_view::npos) {
+    if (std::string failure = apply_options(rest.substr(question + 1), target); !failure.empty())
+      return TargetFailure{std::move(failure)};
+  }
+  return target;
+}
+
+}  // namespace quillane

@@ -1,0 +1,39 @@
+// The convention every repository follows: one guarded block per operation,
+// a database failure logged and answered with the operation's fixed text, and
+// duplicates recognised by SQLite's words.
+
+import type { DatabaseHandle } from '../platform/database'
+import { withDatabase } from './db'
+import { logger } from './logger'
+import { dbError, errResult, type Result } from './result'
+
+type LogContext = Record<string, unknown>
+
+export function failureText(failure: unknown): string {
+  if (typeof failure === 'string') return failure
+  if (failure instanceof Error) return failure.message
+  return ''
+}
+
+export function isDuplicate(failure: unknown): boolean {
+  return failureText(failure).includes('UNIQUE constraint failed')
+}
+
+export async function guarded<T>(
+  text: string,
+  context: LogContext | undefined,
+  work: (db: DatabaseHandle) => Promise<Result<T>>,
+): Promise<Result<T>> {
+  try {
+    return await withDatabase(work)
+  } catch (failure) {
+    logger.error(text, failure, context)
+    return errResult(dbError(text))
+  }
+}
+
+// Statements of several lines go with line feeds and an indent before the
+// continuation lines.
+export function sqlLines(...lines: string[]): string {
+  return lines.map((line, index) => (index === 0 ? line : `  ${line}`)).join('\n')
+}

@@ -1,0 +1,51 @@
+import { defineStore } from 'pinia'
+import { ref } from 'vue'
+import { logger } from '../logger'
+import { createRecord, deleteRecord, listRecords } from '../recordRepository'
+import type { AppError } from '../result'
+import type { RecordInput, SeatingRecord } from '../types'
+
+export const useRecordStore = defineStore('record', () => {
+  const records = ref<SeatingRecord[]>([])
+  const loading = ref(false)
+  const error = ref<string | null>(null)
+
+  function fail(text: string, failure: AppError, context: Record<string, unknown>): void {
+    error.value = failure.message
+    logger.error(text, failure, context)
+  }
+
+  async function refresh(classId?: number): Promise<void> {
+    loading.value = true
+    error.value = null
+    try {
+      const answer = await listRecords(classId)
+      if (answer.ok) records.value = answer.value
+      else fail('加载排座记录失败', answer.error, { classId })
+    } finally {
+      loading.value = false
+    }
+  }
+
+  // The records page reloads on entry, so the list is left as it is.
+  async function save(classId: number, input: RecordInput): Promise<SeatingRecord | null> {
+    const answer = await createRecord(classId, input)
+    if (!answer.ok) {
+      fail('保存排座记录失败', answer.error, { classId })
+      return null
+    }
+    return answer.value
+  }
+
+  async function remove(id: number): Promise<boolean> {
+    const answer = await deleteRecord(id)
+    if (!answer.ok) {
+      fail('删除排座记录失败', answer.error, { id })
+      return false
+    }
+    records.value = records.value.filter((record) => record.id !== id)
+    return true
+  }
+
+  return { records, loading, error, refresh, save, remove }
+})

@@ -1,0 +1,49 @@
+// The page-side SQL wrapper: a loaded database and its three operations.
+// It only forwards to the host's SQL commands; checks live in the data layer.
+
+import { invokeHost } from './invoke'
+
+export type SqlValue = string | number | null
+
+export interface ExecuteResult {
+  lastInsertId: number
+  rowsAffected: number
+}
+
+export type RowObject = Record<string, unknown>
+
+export class DatabaseHandle {
+  private constructor(readonly path: string) {}
+
+  static async load(db: string): Promise<DatabaseHandle> {
+    const path = await invokeHost<unknown>('plugin:sql|load', { db })
+    if (typeof path !== 'string') throw `unexpected answer of plugin:sql|load: ${JSON.stringify(path)}`
+    return new DatabaseHandle(path)
+  }
+
+  // A handle for a connection string loaded before; sends nothing.
+  static get(db: string): DatabaseHandle {
+    return new DatabaseHandle(db)
+  }
+
+  async execute(query: string, values: SqlValue[] = []): Promise<ExecuteResult> {
+    const answer = await invokeHost<unknown>('plugin:sql|execute', { db: this.path, query, values })
+    if (!Array.isArray(answer) || typeof answer[0] !== 'number' || typeof answer[1] !== 'number') {
+      throw `unexpected answer of plugin:sql|execute: ${JSON.stringify(answer)}`
+    }
+    return { lastInsertId: answer[1], rowsAffected: answer[0] }
+  }
+
+  async select<T extends RowObject = RowObject>(query: string, values: SqlValue[] = []): Promise<T[]> {
+    const answer = await invokeHost<unknown>('plugin:sql|select', { db: this.path, query, values })
+    if (!Array.isArray(answer)) {
+      throw `unexpected answer of plugin:sql|select: ${JSON.stringify(answer)}`
+    }
+    return answer as T[]
+  }
+
+  // Without an argument the host closes every loaded database, this one included.
+  async close(db?: string): Promise<boolean> {
+    return invokeHost<boolean>('plugin:sql|close', db === undefined ? {} : { db })
+  }
+}

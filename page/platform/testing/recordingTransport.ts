@@ -1,0 +1,31 @@
+// A stand-in for the host's bridge in unit tests: records every call and
+// answers through a function the test gives.
+
+import type { HostPayload, HostTransport } from '../invoke'
+
+export interface RecordedCall {
+  command: string
+  payload: HostPayload
+  headers: Record<string, string>
+}
+
+export type Answer = (call: RecordedCall) => unknown
+
+export function installRecordingTransport(answer: Answer = () => null) {
+  const calls: RecordedCall[] = []
+  const transport: HostTransport = {
+    async invoke(command, payload, headers) {
+      const call = { command, payload, headers }
+      calls.push(call)
+      return answer(call)
+    },
+  }
+  globalThis.__QUILLANE_IPC__ = transport
+  return {
+    calls,
+    commands: () => calls.map((call) => call.command),
+    uninstall: () => {
+      globalThis.__QUILLANE_IPC__ = undefined
+    },
+  }
+}
