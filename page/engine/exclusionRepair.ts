@@ -25,6 +25,7 @@ export function repairExclusions(arrangement: Arrangement, exclusions: readonly 
 
 const noPair = -1
 const noStudent = -1
+const noCell = -1
 
 class RepairRun {
   private readonly arrangement: Arrangement
@@ -34,7 +35,7 @@ class RepairRun {
   private readonly occupant: Int32Array
   private readonly cellRow: Int32Array
   private readonly cellCol: Int32Array
-  /** Four neighbour cells per cell, noStudent-padded. */
+  /** Four neighbour cells per cell, noCell-padded. */
   private readonly neighbours: Int32Array
   /** Per ordered student pair, the first input index of an exclusion between them. */
   private readonly pairIndex: Int32Array
@@ -55,7 +56,7 @@ class RepairRun {
 
     this.cellRow = new Int32Array(cellCount)
     this.cellCol = new Int32Array(cellCount)
-    this.neighbours = new Int32Array(cellCount * 4).fill(noStudent)
+    this.neighbours = new Int32Array(cellCount * 4).fill(noCell)
     grid.cells.forEach((cell, c) => {
       this.cellRow[c] = cell.row
       this.cellCol[c] = cell.col
@@ -174,7 +175,7 @@ class RepairRun {
     const base = this.cellOf[k] * 4
     for (let i = 0; i < 4; i++) {
       const c = this.neighbours[base + i]
-      if (c === noStudent) continue
+      if (c === noCell) continue
       const other = this.occupant[c]
       if (other === noStudent) continue
       const p = this.pairIndex[k * this.count + other]
