@@ -13,5 +13,12 @@ export default defineConfig({
     assetsDir: 'assets',
     cssCodeSplit: false,
     modulePreload: false,
+    rolldownOptions: {
+      // The one stylesheet carries the entry's name like the one script does.
+      output: {
+        assetFileNames: (asset) =>
+          asset.names.some((name) => name.endsWith('.css')) ? 'assets/index-[hash][extname]' : 'assets/[name]-[hash][extname]',
+      },
+    },
   },
 })

@@ -1,3 +1,11 @@
-// Placeholder until the frame lands: proves the page is served and runs.
-const root = document.querySelector('#app')
-if (root) root.textContent = 'Quillane'
+// The page's entry: one application, the store container, the router,
+// mounted on #app. The first route is the home page.
+import { createApp } from 'vue'
+import { createPinia } from 'pinia'
+import 'vue-sonner/style.css'
+import '../assets/fonts.css'
+import '../assets/main.css'
+import App from './App.vue'
+import { router } from './router'
+
+createApp(App).use(createPinia()).use(router).mount('#app')

@@ -11,7 +11,9 @@
 
 namespace quillane {
 
-using Json = nlohmann::json;
+// Ordered, so an object keeps its members in the order they were added: a
+// selected row answers its columns in column order.
+using Json = nlohmann::ordered_json;
 using Bytes = std::vector<std::uint8_t>;
 
 // Who called. Filled in by the transport from the webview that received the

@@ -2,6 +2,7 @@
 // "plugin:" + name + "|" + command.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,17 @@ class Plugin {
   // Runs one command on an async worker thread. Reads its own arguments and
   // answers argument failures with invalid_args_text(); never throws.
   virtual CommandResponse run(std::string_view command, const CommandRequest& request) = 0;
+
+  // Called by the dispatcher on the arriving thread, in arrival order, once the
+  // call has passed the permission check and the lookup. A service that must keep
+  // the order in which calls arrive takes the call here and answers through reply
+  // exactly once, from any thread, and returns true. The default returns false:
+  // the call then goes to run() as a task on an async worker. Never throws.
+  virtual bool accept(std::string_view command, CommandRequest& request,
+                      const std::function<void(CommandResponse)>& reply) {
+    (void)command, (void)request, (void)reply;
+    return false;
+  }
 
   // Scripts injected into every page before the page's own script, in plugin order.
   virtual std::vector<std::string> page_scripts() const { return {}; }

@@ -1,0 +1,94 @@
+#include "config/build_context.hpp"
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <regex>
+
+#include "config/configuration_record.hpp"
+#include "core/assets/page_assets.hpp"
+
+namespace quillane {
+namespace {
+
+class Ping final : public Plugin {
+ public:
+  std::string_view name() const override { return "ping"; }
+  bool has_command(std::string_view command) const override { return command == "ping"; }
+  CommandResponse run(std::string_view, const CommandRequest&) override { return CommandResponse::ok("pong"); }
+};
+
+struct Served {
+  AppContext context = build_context(page_assets(), {}, page_document_digests());
+  std::string document;
+  std::string policy;
+  std::string inline_script;
+  std::string key;
+
+  Served() {
+    HttpRequest request;
+    request.url = "quillane://localhost/";
+    const auto response = context.assets(request);
+    document.assign(response.body.begin(), response.body.end());
+    policy = response.headers.at("Content-Security-Policy");
+    std::smatch match;
+    if (std::regex_search(document, match, std::regex("<script>([\\s\\S]*?)</script>"))) inline_script = match[1];
+    if (std::regex_search(inline_script, match, std::regex("const key = \"([0-9a-f]+)\""))) key = match[1];
+  }
+};
+
+HttpResponse call(const IpcHandler& ipc, const std::string& key, CallingContext context) {
+  HttpRequest request;
+  request.method = "POST";
+  request.url = "quillane-ipc://localhost/plugin%3Aping%7Cping";
+  request.headers = {{"content-type", "application/json"}, {"quillane-invoke-key", key}};
+  request.body = {'{', '}'};
+  std::promise<HttpResponse> answer;
+  ipc(request, context, [&](HttpResponse r) { answer.set_value(std::move(r)); });
+  return answer.get_future().get();
+}
+
+TEST(BuildContext, CarriesTheRecordsWindowAndIdentity) {
+  const auto context = build_context(page_assets(), {}, page_document_digests());
+  EXPECT_EQ(context.identifier, "com.quillane.app");
+  ASSERT_EQ(context.windows.size(), 1u);
+  EXPECT_EQ(context.windows[0].label, "main");
+  EXPECT_EQ(context.asset_scheme, "quillane");
+  EXPECT_EQ(context.ipc_scheme, "quillane-ipc");
+  EXPECT_EQ(context.default_window_icon.rgba.size(), 4096u);
+  ASSERT_TRUE(context.authority && context.assets && context.connect_bridge);
+}
+
+TEST(BuildContext, DocumentAdmitsExactlyTheInjectedBridgeScript) {
+  Served served;
+  ASSERT_FALSE(served.inline_script.empty()) << served.document;
+  EXPECT_NE(served.inline_script.find("__QUILLANE_IPC__"), std::string::npos);
+  EXPECT_NE(served.inline_script.find("quillane-ipc://localhost/"), std::string::npos);
+  EXPECT_EQ(served.policy, configuration_record().content_security_policy + "; script-src 'self' " +
+                               script_digest(served.inline_script));
+  // A second start has another key, so its document and digest differ.
+  Served again;
+  EXPECT_NE(again.key, served.key);
+  EXPECT_NE(again.policy, served.policy);
+}
+
+TEST(BuildContext, BridgeTakesTheDocumentsKeyFromTheMainWindowOnly) {
+  Served served;
+  ASSERT_EQ(served.key.size(), 64u);
+  auto dispatcher = std::make_shared<Dispatcher>(std::vector<std::shared_ptr<Plugin>>{std::make_shared<Ping>()},
+                                                 served.context.authority, std::make_shared<WorkerPool>(2));
+  const auto ipc = served.context.connect_bridge(dispatcher);
+
+  const auto ok = call(ipc, served.key, {"main", "main", "quillane://localhost/"});
+  EXPECT_EQ(ok.status, 200);
+  EXPECT_EQ(std::string(ok.body.begin(), ok.body.end()), "\"pong\"");
+
+  const auto other_window = call(ipc, served.key, {"second", "second", "quillane://localhost/"});
+  EXPECT_EQ(std::string(other_window.body.begin(), other_window.body.end()),
+            "\"Command plugin:ping|ping not allowed by ACL\"");
+  EXPECT_EQ(call(ipc, served.key, {"main", "main", "https://example.org/"}).status, 403);
+  EXPECT_EQ(call(ipc, std::string(64, '0'), {"main", "main", "quillane://localhost/"}).status, 403);
+}
+
+}  // namespace
+}  // namespace quillane

@@ -1,0 +1,36 @@
+#include "config/main_window_authority.hpp"
+
+#include <gtest/gtest.h>
+
+namespace quillane {
+namespace {
+
+TEST(MainWindowAuthority, GrantsOnlyTheLocalPageInWindowMain) {
+  const auto authority = make_permission_authority({"quillane://localhost", "http://127.0.0.1:4711"});
+  struct Case {
+    std::string window, page;
+    bool granted;
+  };
+  const std::vector<Case> cases = {
+      {"main", "quillane://localhost/", true},
+      {"main", "quillane://localhost/index.html#/records", true},
+      {"main", "http://127.0.0.1:4711/", true},
+      {"main", "http://127.0.0.1:4712/", false},
+      {"main", "quillane://localhost.evil.example/", false},
+      {"main", "https://example.org/", false},
+      {"main", "", false},
+      {"other", "quillane://localhost/", false},
+      {"", "quillane://localhost/", false},
+  };
+  for (const auto& c : cases) {
+    CommandRequest request;
+    request.name = "plugin:sql|select";
+    request.context = {c.window, c.window, c.page};
+    const auto refusal = authority->refuse(request);
+    EXPECT_EQ(!refusal, c.granted) << c.window << " " << c.page;
+    if (refusal) EXPECT_EQ(*refusal, "Command plugin:sql|select not allowed by ACL");
+  }
+}
+
+}  // namespace
+}  // namespace quillane

@@ -1,0 +1,163 @@
+#include "ipc_endpoint.hpp"
+
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include <optional>
+#include <stdexcept>
+
+#include "core/assets/utf8_text.hpp"
+
+namespace quillane {
+namespace {
+
+// The headers a page may send beyond the simple ones; they trigger a preflight.
+constexpr const char* allowed_headers = "content-type, quillane-invoke-key, path, options";
+
+HttpResponse answer(int status, std::string_view content_type, std::vector<std::uint8_t> body,
+                    const std::string& origin) {
+  HttpResponse response;
+  response.status = status;
+  response.headers["Access-Control-Allow-Origin"] = origin;
+  response.headers["Content-Type"] = std::string(content_type);
+  response.body = std::move(body);
+  return response;
+}
+
+HttpResponse failure(int status, const std::string& text, const std::string& origin) {
+  const auto json = Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+  return answer(status, "application/json", {json.begin(), json.end()}, origin);
+}
+
+HttpResponse to_http(const CommandResponse& response, const std::string& origin) {
+  switch (response.kind) {
+    case CommandResponse::Kind::json: {
+      const auto json = response.json.dump(-1, ' ', false, Json::error_handler_t::replace);
+      return answer(200, "application/json", {json.begin(), json.end()}, origin);
+    }
+    case CommandResponse::Kind::bytes:
+      return answer(200, "application/octet-stream", response.bytes, origin);
+    case CommandResponse::Kind::error:
+      break;
+  }
+  return failure(400, response.error, origin);
+}
+
+std::string header(const HttpRequest& request, std::string_view name) {
+  const auto it = request.headers.find(std::string(name));
+  return it == request.headers.end() ? std::string() : it->second;
+}
+
+bool same_key(const std::string& given, const std::string& expected) {
+  return given.size() == expected.size() && !expected.empty() &&
+         CRYPTO_memcmp(given.data(), expected.data(), expected.size()) == 0;
+}
+
+// scheme://host[:port] of a URL, or "" when it has none.
+std::string origin_of(std::string_view url) {
+  const auto scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos) return {};
+  const auto host_end = url.find_first_of("/?#", scheme_end + 3);
+  return std::string(url.substr(0, host_end));
+}
+
+// A call may come only from our own page. The page URL comes from the
+// transport; the Origin header, which a browser always sends on such calls,
+// must name our origin too when it is there.
+bool from_our_page(const HttpRequest& request, const CallingContext& context, const std::string& page_origin) {
+  if (origin_of(context.page_url) != page_origin) return false;
+  const auto it = request.headers.find("origin");
+  return it == request.headers.end() || it->second == page_origin;
+}
+
+std::string media_type(const HttpRequest& request) {
+  auto type = header(request, "content-type");
+  type = type.substr(0, type.find(';'));
+  while (!type.empty() && type.back() == ' ') type.pop_back();
+  for (auto& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return type;
+}
+
+}  // namespace
+
+IpcEndpoint::IpcEndpoint(std::shared_ptr<const Dispatcher> dispatcher, IpcSettings settings)
+    : dispatcher_(std::move(dispatcher)), settings_(std::move(settings)) {
+  if (!dispatcher_) throw std::invalid_argument("IpcEndpoint needs a dispatcher");
+  if (settings_.invoke_key.empty()) throw std::invalid_argument("IpcEndpoint needs an invoke key");
+}
+
+void IpcEndpoint::handle(HttpRequest request, CallingContext context, Done done) const {
+  CommandRequest command;
+  std::optional<HttpResponse> early;
+  try {
+    early = read_call(request, context, command);
+  } catch (const std::exception& e) {
+    early = failure(500, e.what(), settings_.page_origin);
+  }
+  if (early) {
+    done(std::move(*early));
+    return;
+  }
+  dispatcher_->dispatch(std::move(command), [done = std::move(done), origin = settings_.page_origin](
+                                                CommandResponse response) { done(to_http(response, origin)); });
+}
+
+// Checks the call and turns it into a command; answers the refusal instead
+// when it may not go on.
+std::optional<HttpResponse> IpcEndpoint::read_call(HttpRequest& request, CallingContext& context,
+                                                   CommandRequest& command) const {
+  const auto& origin = settings_.page_origin;
+  if (request.method == "OPTIONS") {
+    // A preflight runs nothing; it only tells our page what it may send.
+    auto response = answer(204, "text/plain", {}, origin);
+    response.headers["Access-Control-Allow-Methods"] = "POST";
+    response.headers["Access-Control-Allow-Headers"] = allowed_headers;
+    response.headers["Access-Control-Max-Age"] = "600";
+    return response;
+  }
+  if (!same_key(header(request, invoke_key_header), settings_.invoke_key))
+    return failure(403, "invalid invoke key", origin);
+  if (!from_our_page(request, context, origin))
+    return failure(403, "calls are accepted only from the page the host serves", origin);
+  if (request.method != "POST") return failure(405, "commands are sent with POST", origin);
+
+  const std::string_view url = request.url;
+  if (!url.starts_with(settings_.base_url)) return failure(404, "not a command address: " + utf8_lossy(url), origin);
+  auto name_part = url.substr(settings_.base_url.size());
+  name_part = name_part.substr(0, name_part.find_first_of("?#"));
+
+  const auto type = media_type(request);
+  command.name = utf8_lossy(percent_decode(name_part));
+  command.context = std::move(context);
+  for (auto& [name, value] : request.headers)
+    if (name != invoke_key_header) command.headers.emplace(name, std::move(value));
+
+  if (type == "application/json" || (type.empty() && request.body.empty())) {
+    if (request.body.empty()) return std::nullopt;
+    auto args = Json::parse(request.body.begin(), request.body.end(), nullptr, false);
+    if (args.is_discarded() || !args.is_object())
+      return failure(400, "the arguments of " + command.name + " are not a JSON object", origin);
+    command.args = std::move(args);
+    return std::nullopt;
+  }
+  if (type == "application/octet-stream") {
+    command.raw = true;
+    command.raw_body = std::move(request.body);
+    return std::nullopt;
+  }
+  return failure(415, "unsupported content type: " + utf8_lossy(type), origin);
+}
+
+std::string make_invoke_key() {
+  unsigned char bytes[32];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("system random source failed");
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string key;
+  for (const auto b : bytes) {
+    key += digits[b >> 4];
+    key += digits[b & 15];
+  }
+  return key;
+}
+
+}  // namespace quillane

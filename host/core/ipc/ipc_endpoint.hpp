@@ -1,0 +1,57 @@
+// The host side of the page's command channel: one HTTP-shaped request per
+// call (docs/ipc.md). The key and the calling page's origin are checked
+// before anything runs; the call then goes to the dispatcher and its answer
+// comes back as an HttpResponse.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/bridge/command.hpp"
+#include "core/bridge/dispatcher.hpp"
+#include "core/bridge/http_message.hpp"
+
+namespace quillane {
+
+// The request header that carries the per-run key (lower case, as in HttpRequest).
+inline constexpr std::string_view invoke_key_header = "quillane-invoke-key";
+
+struct IpcSettings {
+  // Where calls arrive; the command name follows it, percent-encoded:
+  // "quillane-ipc://localhost/" or "http://127.0.0.1:PORT/ipc/".
+  std::string base_url;
+  // The one origin whose pages may call ("quillane://localhost"); sent back
+  // as "Access-Control-Allow-Origin".
+  std::string page_origin;
+  // The per-run key placed in the page's bridge script.
+  std::string invoke_key;
+};
+
+class IpcEndpoint {
+ public:
+  using Done = std::function<void(HttpResponse)>;
+
+  IpcEndpoint(std::shared_ptr<const Dispatcher> dispatcher, IpcSettings settings);
+
+  // context comes from the transport (the webview that received the call, or
+  // the test host's fixed values), never from the request. done is called
+  // exactly once: on the calling thread before handle returns (refusals,
+  // malformed requests, preflights) or later on a worker thread. Never throws.
+  void handle(HttpRequest request, CallingContext context, Done done) const;
+
+  const IpcSettings& settings() const { return settings_; }
+
+ private:
+  std::optional<HttpResponse> read_call(HttpRequest& request, CallingContext& context, CommandRequest& command) const;
+
+  std::shared_ptr<const Dispatcher> dispatcher_;
+  IpcSettings settings_;
+};
+
+// A fresh key for one run: 32 random bytes from the system, in hex.
+std::string make_invoke_key();
+
+}  // namespace quillane

@@ -1,0 +1,166 @@
+#include "core/ipc/ipc_endpoint.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+
+namespace quillane {
+namespace {
+
+constexpr const char* origin = "quillane://localhost";
+constexpr const char* base = "quillane-ipc://localhost/";
+constexpr const char* key = "4f1c0a";
+
+// Answers what it was sent, so a test sees exactly what reached the command.
+class EchoPlugin final : public Plugin {
+ public:
+  std::atomic<int> runs{0};
+  CommandRequest last;
+  std::string_view name() const override { return "echo"; }
+  bool has_command(std::string_view command) const override {
+    return command == "json" || command == "bytes" || command == "fail";
+  }
+  CommandResponse run(std::string_view command, const CommandRequest& request) override {
+    ++runs;
+    last = request;
+    if (command == "bytes") return CommandResponse::raw_bytes(request.raw_body);
+    if (command == "fail") return CommandResponse::fail("error returned from database: (code: 1) no such table: x");
+    return CommandResponse::ok(Json{{"args", request.args}, {"path", request.headers.count("path") ? request.headers.at("path") : ""}});
+  }
+};
+
+class RefuseSecret final : public PermissionAuthority {
+ public:
+  std::optional<std::string> refuse(const CommandRequest& request) const override {
+    if (request.name == "plugin:echo|secret") return "Command " + request.name + " not allowed by ACL";
+    return std::nullopt;
+  }
+};
+
+struct Fixture {
+  std::shared_ptr<EchoPlugin> plugin = std::make_shared<EchoPlugin>();
+  IpcEndpoint endpoint{std::make_shared<Dispatcher>(std::vector<std::shared_ptr<Plugin>>{plugin},
+                                                    std::make_shared<RefuseSecret>(), std::make_shared<WorkerPool>(2)),
+                       IpcSettings{base, origin, key}};
+
+  HttpResponse call(HttpRequest request, CallingContext context = {"main", "main", "quillane://localhost/"}) {
+    std::promise<HttpResponse> answer;
+    endpoint.handle(std::move(request), std::move(context), [&](HttpResponse r) { answer.set_value(std::move(r)); });
+    return answer.get_future().get();
+  }
+};
+
+HttpRequest post(const std::string& command, const std::string& body,
+                 std::map<std::string, std::string> headers = {{"content-type", "application/json"}}) {
+  HttpRequest request;
+  request.method = "POST";
+  request.url = std::string(base) + command;
+  headers.emplace(std::string(invoke_key_header), key);
+  request.headers = std::move(headers);
+  request.body.assign(body.begin(), body.end());
+  return request;
+}
+
+std::string text(const HttpResponse& response) { return {response.body.begin(), response.body.end()}; }
+
+TEST(IpcEndpoint, CarriesJsonAndRawCallsToTheCommandAndBack) {
+  Fixture f;
+  auto json = f.call(post("plugin%3Aecho%7Cjson", R"({"db":"sqlite:seating.db","values":[1,"二"]})"));
+  EXPECT_EQ(json.status, 200);
+  EXPECT_EQ(json.headers["Content-Type"], "application/json");
+  EXPECT_EQ(json.headers["Access-Control-Allow-Origin"], origin);
+  EXPECT_EQ(text(json), R"({"args":{"db":"sqlite:seating.db","values":[1,"二"]},"path":""})");
+  EXPECT_EQ(f.plugin->last.name, "plugin:echo|json");
+  EXPECT_EQ(f.plugin->last.context.window_label, "main");
+  EXPECT_EQ(f.plugin->last.headers.count(std::string(invoke_key_header)), 0u) << "the key must not travel on";
+
+  const std::string bytes("\x00\xFF\x10", 3);
+  auto raw = f.call(post("plugin%3Aecho%7Cbytes", bytes,
+                         {{"content-type", "application/octet-stream"}, {"path", "%2Ftmp%2Fa.xlsx"}, {"options", "{}"}}));
+  EXPECT_EQ(raw.status, 200);
+  EXPECT_EQ(raw.headers["Content-Type"], "application/octet-stream");
+  EXPECT_EQ(text(raw), bytes);
+  EXPECT_TRUE(f.plugin->last.raw);
+  EXPECT_EQ(f.plugin->last.headers.at("path"), "%2Ftmp%2Fa.xlsx");
+  EXPECT_EQ(f.plugin->last.headers.at("options"), "{}");
+
+  // No body at all is an empty argument object.
+  auto empty = f.call(post("plugin%3Aecho%7Cjson", "", {}));
+  EXPECT_EQ(text(empty), R"({"args":{},"path":""})");
+}
+
+TEST(IpcEndpoint, FailuresAnswer400WithTheTextAsAJsonString) {
+  Fixture f;
+  struct Case {
+    std::string command, text;
+  };
+  const std::vector<Case> cases = {
+      {"plugin%3Aecho%7Cfail", "error returned from database: (code: 1) no such table: x"},
+      {"plugin%3Aecho%7Csecret", "Command plugin:echo|secret not allowed by ACL"},
+      {"plugin%3Aecho%7Cnothing", "Command nothing not found"},
+      {"plugin%3Anone%7Cx", "plugin none not found"},
+      {"greet", "Command greet not found"},
+  };
+  for (const auto& c : cases) {
+    const auto response = f.call(post(c.command, "{}"));
+    EXPECT_EQ(response.status, 400) << c.command;
+    EXPECT_EQ(response.headers.at("Content-Type"), "application/json");
+    EXPECT_EQ(Json::parse(text(response)), Json(c.text)) << c.command;
+  }
+}
+
+TEST(IpcEndpoint, RefusesBeforeAnythingRuns) {
+  struct Case {
+    std::string name;
+    std::function<void(HttpRequest&, CallingContext&)> change;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"no key", [](HttpRequest& r, CallingContext&) { r.headers.erase(std::string(invoke_key_header)); }, 403},
+      {"wrong key", [](HttpRequest& r, CallingContext&) { r.headers[std::string(invoke_key_header)] = "4f1c0b"; }, 403},
+      {"longer key", [](HttpRequest& r, CallingContext&) { r.headers[std::string(invoke_key_header)] += "0"; }, 403},
+      {"foreign origin header", [](HttpRequest& r, CallingContext&) { r.headers["origin"] = "https://evil.example"; }, 403},
+      {"opaque origin", [](HttpRequest& r, CallingContext&) { r.headers["origin"] = "null"; }, 403},
+      {"foreign page", [](HttpRequest&, CallingContext& c) { c.page_url = "https://evil.example/index.html"; }, 403},
+      {"look-alike page", [](HttpRequest&, CallingContext& c) { c.page_url = "quillane://localhost.evil/"; }, 403},
+      {"no page", [](HttpRequest&, CallingContext& c) { c.page_url.clear(); }, 403},
+      {"GET", [](HttpRequest& r, CallingContext&) { r.method = "GET"; }, 405},
+      {"other address", [](HttpRequest& r, CallingContext&) { r.url = "quillane://localhost/plugin%3Aecho%7Cjson"; }, 404},
+      {"broken JSON", [](HttpRequest& r, CallingContext&) { r.body = {'{', '"'}; }, 400},
+      {"JSON list", [](HttpRequest& r, CallingContext&) { r.body = {'[', '1', ']'}; }, 400},
+      {"form body", [](HttpRequest& r, CallingContext&) { r.headers["content-type"] = "text/plain"; }, 415},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    auto request = post("plugin%3Aecho%7Cjson", "{}");
+    CallingContext context{"main", "main", "quillane://localhost/#/class/1"};
+    c.change(request, context);
+    const auto response = f.call(std::move(request), context);
+    EXPECT_EQ(response.status, c.status) << c.name;
+    EXPECT_TRUE(Json::parse(text(response), nullptr, false).is_string()) << c.name << ": " << text(response);
+    EXPECT_EQ(response.headers.at("Access-Control-Allow-Origin"), origin) << c.name;
+    EXPECT_EQ(f.plugin->runs, 0) << c.name;
+  }
+}
+
+TEST(IpcEndpoint, PreflightTellsOurPageWhatItMaySendAndRunsNothing) {
+  Fixture f;
+  HttpRequest request;
+  request.method = "OPTIONS";
+  request.url = std::string(base) + "plugin%3Aecho%7Cjson";
+  const auto response = f.call(request);
+  EXPECT_EQ(response.status, 204);
+  EXPECT_EQ(response.headers.at("Access-Control-Allow-Origin"), origin);
+  EXPECT_NE(response.headers.at("Access-Control-Allow-Headers").find("quillane-invoke-key"), std::string::npos);
+  EXPECT_EQ(f.plugin->runs, 0);
+}
+
+TEST(IpcEndpoint, InvokeKeysAreLongAndFresh) {
+  const auto a = make_invoke_key(), b = make_invoke_key();
+  EXPECT_EQ(a.size(), 64u);
+  EXPECT_NE(a, b);
+}
+
+}  // namespace
+}  // namespace quillane

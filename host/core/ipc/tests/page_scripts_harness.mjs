@@ -1,0 +1,154 @@
+// Runs the host's injected page scripts in Node against a fake window, fetch
+// and transport, and checks what they send. Usage: node harness BRIDGE DIALOG LINKS
+import assert from 'node:assert/strict'
+import { readFileSync } from 'node:fs'
+import vm from 'node:vm'
+
+const [bridgeFile, dialogFile, linksFile] = process.argv.slice(2)
+const load = (file, context) => vm.runInContext(readFileSync(file, 'utf8'), context)
+
+function sandbox(extra = {}) {
+  const context = vm.createContext({ URL, Uint8Array, ArrayBuffer, Map, JSON, String, Array, Object, Promise, console, ...extra })
+  context.globalThis = context
+  context.window = context
+  return context
+}
+
+async function bridge() {
+  const sent = []
+  let answer = () => new Response('null', { headers: { 'Content-Type': 'application/json' } })
+  const fetch = async (url, init) => {
+    sent.push({ url, init })
+    return answer()
+  }
+  const context = sandbox({ fetch, Response, TextDecoder })
+  load(bridgeFile, context)
+  const ipc = context.__QUILLANE_IPC__
+  assert.throws(() => { 'use strict'; context.__QUILLANE_IPC__ = null }, TypeError, 'the transport cannot be replaced')
+
+  await ipc.invoke('plugin:sql|load', { db: 'sqlite:seating.db', bytes: new Uint8Array([1, 2]), map: new Map([['a', 1]]) }, { path: 'x' })
+  let last = sent.at(-1)
+  assert.equal(last.url, 'http://127.0.0.1:1/ipc/plugin%3Asql%7Cload')
+  assert.equal(last.init.method, 'POST')
+  assert.equal(last.init.headers['Content-Type'], 'application/json')
+  assert.equal(last.init.headers['Quillane-Invoke-Key'], 'k3y')
+  assert.equal(last.init.headers.path, 'x')
+  assert.deepEqual(JSON.parse(last.init.body), { db: 'sqlite:seating.db', bytes: [1, 2], map: { a: 1 } })
+
+  for (const payload of [new Uint8Array([7, 8, 9]).subarray(1), new Uint8Array([8, 9]).buffer, [8, 9]]) {
+    await ipc.invoke('plugin:fs|write_file', payload, {})
+    last = sent.at(-1)
+    assert.equal(last.init.headers['Content-Type'], 'application/octet-stream')
+    assert.ok(!(last.init.body instanceof Blob), 'never a Blob body')
+    assert.deepEqual([...new Uint8Array(last.init.body.buffer ?? last.init.body, last.init.body.byteOffset ?? 0, last.init.body.byteLength)], [8, 9])
+  }
+
+  answer = () => new Response(new Uint8Array([5, 6]), { headers: { 'Content-Type': 'application/octet-stream' } })
+  const bytes = await ipc.invoke('plugin:fs|read_file', { path: 'a' })
+  assert.equal(Object.prototype.toString.call(bytes), '[object ArrayBuffer]')
+  assert.deepEqual([...new Uint8Array(bytes)], [5, 6])
+
+  answer = () => new Response(JSON.stringify([1, 7]), { headers: { 'Content-Type': 'application/json' } })
+  assert.deepEqual(await ipc.invoke('plugin:sql|execute', {}), [1, 7])
+
+  // Every failure rejects with a plain string.
+  const failures = [
+    [() => new Response(JSON.stringify('Command x not allowed by ACL'), { status: 400 }), 'Command x not allowed by ACL'],
+    [() => new Response('not json', { status: 500 }), 'not json'],
+    [() => new Response('', { status: 502 }), 'host answered 502'],
+    [() => new Response('{', { headers: { 'Content-Type': 'application/json' } }), null],
+    [() => { throw new TypeError('Load failed') }, 'Load failed'],
+  ]
+  for (const [make, text] of failures) {
+    answer = make
+    const error = await ipc.invoke('plugin:sql|select', {}).then(() => assert.fail('resolved'), (e) => e)
+    assert.equal(typeof error, 'string', `failure is a string: ${error}`)
+    if (text !== null) assert.equal(error, text)
+  }
+}
+
+async function dialogs() {
+  const calls = []
+  const context = sandbox()
+  context.__QUILLANE_IPC__ = {
+    invoke: async (command, args) => {
+      calls.push(JSON.parse(JSON.stringify([command, args])))
+      if (command === 'plugin:dialog|message') throw 'refused'
+      return true
+    },
+  }
+  load(dialogFile, context)
+  assert.equal(context.alert(42), undefined, 'alert does not wait')
+  const confirmed = context.confirm('删除班级？')
+  assert.ok(confirmed instanceof context.Promise || typeof confirmed.then === 'function', 'confirm yields a promise')
+  assert.equal(await confirmed, true)
+  await new Promise((r) => setTimeout(r, 0))
+  assert.deepEqual(calls, [
+    ['plugin:dialog|message', { message: '42' }],
+    ['plugin:dialog|confirm', { message: '删除班级？' }],
+  ])
+}
+
+async function links() {
+  const calls = []
+  let listener
+  const context = sandbox({
+    addEventListener: (type, handler) => {
+      assert.equal(type, 'click')
+      listener = handler
+    },
+  })
+  context.__QUILLANE_IPC__ = { invoke: async (command, args) => calls.push(JSON.parse(JSON.stringify([command, args]))) }
+  load(linksFile, context)
+
+  const anchor = (href, target = '') => ({ nodeName: 'A', href, target })
+  const click = (path, init = {}) => {
+    const event = {
+      defaultPrevented: false, button: 0, metaKey: false, altKey: false, ctrlKey: false, shiftKey: false, ...init,
+      composedPath: () => path,
+      preventDefault() { this.defaultPrevented = true },
+    }
+    calls.length = 0
+    listener(event)
+    return event
+  }
+  const span = { nodeName: 'SPAN' }
+  const blank = anchor('https://example.org/help', '_blank')
+  const cases = [
+    ['_blank https link', [span, blank, context], {}, 'https://example.org/help'],
+    ['first anchor on the path wins', [anchor('mailto:a@b.cn', '_blank'), blank], {}, 'mailto:a@b.cn'],
+    ['ctrl-click on a plain link', [anchor('http://example.org/')], { ctrlKey: true }, 'http://example.org/'],
+    ['shift-click on a tel link', [anchor('tel:123')], { shiftKey: true }, 'tel:123'],
+    ['plain click stays with the webview', [anchor('https://example.org/')], {}, null],
+    ['alt held', [blank], { altKey: true }, null],
+    ['meta held', [blank], { metaKey: true }, null],
+    ['middle button', [blank], { button: 1 }, null],
+    ['already cancelled', [blank], { defaultPrevented: true }, null],
+    ['no anchor', [span], {}, null],
+    ['anchor without address', [anchor('', '_blank')], {}, null],
+    ['other scheme', [anchor('quillane://localhost/#/records', '_blank')], {}, null],
+    ['file scheme', [anchor('file:///etc/passwd', '_blank')], {}, null],
+  ]
+  for (const [name, path, init, opened] of cases) {
+    const wasCancelled = init.defaultPrevented === true
+    const event = click(path, init)
+    await new Promise((r) => setTimeout(r, 0))
+    if (opened) {
+      assert.deepEqual(calls, [['plugin:opener|open_url', { url: opened }]], name)
+      assert.ok(event.defaultPrevented, `${name}: the webview does not navigate`)
+    } else {
+      assert.deepEqual(calls, [], name)
+      assert.equal(event.defaultPrevented, wasCancelled, `${name}: left to the webview`)
+    }
+  }
+}
+
+for (const [name, run] of [['bridge', bridge], ['dialogs', dialogs], ['links', links]]) {
+  try {
+    await run()
+    console.log(`ok ${name}`)
+  } catch (error) {
+    console.log(`FAILED ${name}: ${error.stack ?? error}`)
+    process.exitCode = 1
+  }
+}

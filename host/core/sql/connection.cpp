@@ -1,0 +1,162 @@
+#include "connection.hpp"
+
+#include <cctype>
+#include <limits>
+
+#include "sql_texts.hpp"
+#include "sql_values.hpp"
+#include "utf8.hpp"
+
+namespace quillane {
+namespace {
+
+constexpr char schema_probe[] = "SELECT COUNT(*) FROM sqlite_master";
+
+std::string open_failure(sqlite3* db, int rc) {
+  std::string text = db ? sql_texts::database_error(db) : sql_texts::database_error(rc, sqlite3_errstr(rc));
+  sqlite3_close(db);
+  return text;
+}
+
+bool only_space_left(const char* tail, const char* end) {
+  for (; tail < end; ++tail)
+    if (!std::isspace(static_cast<unsigned char>(*tail))) return false;
+  return true;
+}
+
+// Resets a statement after its run, so a cached one is ready for the next.
+struct StatementRun {
+  sqlite3_stmt* statement;
+  bool cached;
+  ~StatementRun() {
+    if (cached) {
+      sqlite3_reset(statement);
+      sqlite3_clear_bindings(statement);
+    } else {
+      sqlite3_finalize(statement);
+    }
+  }
+};
+
+// Steps through the statement's rows; answers the failure text or an empty string.
+template <typename OnRow>
+std::string step_all(sqlite3* db, sqlite3_stmt* statement, OnRow&& on_row) {
+  for (;;) {
+    const int rc = sqlite3_step(statement);
+    if (rc == SQLITE_DONE) return {};
+    if (rc != SQLITE_ROW) return sql_texts::database_error(db);
+    on_row(statement);
+  }
+}
+
+}  // namespace
+
+std::variant<std::unique_ptr<Connection>, std::string> Connection::open(const ConnectionOptions& options) {
+  sqlite3* db = nullptr;
+  const int flags = (options.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
+                    SQLITE_OPEN_PRIVATECACHE;
+  const int rc = sqlite3_open_v2(options.file.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) return open_failure(db, rc);
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, busy_timeout_ms);
+  if (sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_exec(db, schema_probe, nullptr, nullptr, nullptr) != SQLITE_OK)
+    return open_failure(db, SQLITE_ERROR);
+  return std::unique_ptr<Connection>(new Connection(db));
+}
+
+std::string Connection::create_file(const std::filesystem::path& file) {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) return open_failure(db, rc);
+  sqlite3_extended_result_codes(db, 1);
+  if (sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return open_failure(db, SQLITE_ERROR);
+  sqlite3_close(db);
+  return {};
+}
+
+Connection::~Connection() {
+  cache_.clear();
+  sqlite3_finalize(probe_);
+  // Rolls back a transaction still open; the last connection to a WAL file
+  // writes the log back into it.
+  sqlite3_close(db_);
+}
+
+template <typename OnStatement>
+std::string Connection::run(std::string_view query, const Json& values, OnStatement&& on_statement) {
+  // The common case: one statement, prepared once and kept.
+  if (sqlite3_stmt* cached = cache_.find(query)) {
+    StatementRun current{cached, true};
+    if (bind_values(cached, values) != SQLITE_OK) return sql_texts::database_error(db_);
+    return on_statement(cached);
+  }
+  if (query.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+    return sql_texts::database_error(SQLITE_TOOBIG, sqlite3_errstr(SQLITE_TOOBIG));
+  const char* tail = query.data();
+  const char* const end = query.data() + query.size();
+  bool first = true;
+  while (tail < end) {
+    sqlite3_stmt* statement = nullptr;
+    const char* next = nullptr;
+    // Later statements are prepared only once the earlier ones ran: they may
+    // name what those create.
+    const int rc = sqlite3_prepare_v3(db_, tail, static_cast<int>(end - tail), first ? SQLITE_PREPARE_PERSISTENT : 0,
+                                      &statement, &next);
+    if (rc != SQLITE_OK) return sql_texts::database_error(db_);
+    const bool cache_it = first && statement && only_space_left(next, end);
+    first = false;
+    tail = next;
+    if (!statement) continue;  // only space or a comment
+    if (cache_it) cache_.insert(std::string(query), statement);
+    StatementRun current{statement, cache_it};
+    if (bind_values(statement, values) != SQLITE_OK) return sql_texts::database_error(db_);
+    if (std::string failure = on_statement(statement); !failure.empty()) return failure;
+  }
+  return {};
+}
+
+CommandResponse Connection::execute(std::string_view query, const Json& values) {
+  std::uint64_t rows_affected = 0;
+  std::string failure = run(query, values, [&](sqlite3_stmt* statement) {
+    const auto before = sqlite3_total_changes64(db_);
+    std::string text = step_all(db_, statement, [](sqlite3_stmt*) {});
+    // sqlite3_changes keeps the count of the last change for statements that
+    // change nothing (a SELECT, a PRAGMA, DDL), so count only real changes.
+    if (text.empty() && sqlite3_total_changes64(db_) != before)
+      rows_affected += static_cast<std::uint64_t>(sqlite3_changes64(db_));
+    return text;
+  });
+  if (!failure.empty()) return CommandResponse::fail(std::move(failure));
+  return CommandResponse::ok(Json::array({rows_affected, static_cast<std::int64_t>(sqlite3_last_insert_rowid(db_))}));
+}
+
+CommandResponse Connection::select(std::string_view query, const Json& values) {
+  Json rows = Json::array();
+  std::string failure = run(query, values, [&](sqlite3_stmt* statement) {
+    const int columns = sqlite3_column_count(statement);
+    std::vector<std::string> names;
+    names.reserve(columns);
+    for (int i = 0; i < columns; ++i) {
+      const char* name = sqlite3_column_name(statement, i);
+      names.push_back(to_valid_utf8(name ? name : ""));
+    }
+    return step_all(db_, statement, [&](sqlite3_stmt* row) {
+      Json object = Json::object();
+      for (int i = 0; i < columns; ++i) object[names[i]] = column_to_json(row, i);
+      rows.push_back(std::move(object));
+    });
+  });
+  if (!failure.empty()) return CommandResponse::fail(std::move(failure));
+  return CommandResponse::ok(std::move(rows));
+}
+
+bool Connection::test() {
+  if (!probe_ && sqlite3_prepare_v3(db_, schema_probe, -1, SQLITE_PREPARE_PERSISTENT, &probe_, nullptr) != SQLITE_OK)
+    return false;
+  StatementRun current{probe_, true};
+  return sqlite3_step(probe_) == SQLITE_ROW;
+}
+
+}  // namespace quillane

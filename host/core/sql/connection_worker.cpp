@@ -1,0 +1,136 @@
+#include "connection_worker.hpp"
+
+#include <future>
+
+#include "sql_texts.hpp"
+
+namespace quillane {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+ConnectionWorker::ConnectionWorker(ConnectionOptions options, ConnectionTimings timings,
+                                   std::shared_ptr<AcquireWatchdog> watchdog)
+    : options_(std::move(options)), timings_(timings), watchdog_(std::move(watchdog)), thread_([this] { loop(); }) {}
+
+ConnectionWorker::~ConnectionWorker() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  ready_.notify_one();
+  thread_.join();
+}
+
+void ConnectionWorker::submit(Work work, Reply reply) {
+  // Not make_shared: the watchdog's weak reference must not keep the job's memory.
+  std::shared_ptr<ConnectionJob> job(new ConnectionJob);
+  job->work = std::move(work);
+  job->reply = std::move(reply);
+  job->deadline = Clock::now() + timings_.acquire_timeout;
+  bool must_wait;
+  {
+    std::unique_lock lock(mutex_);
+    if (closed_) {
+      lock.unlock();
+      job->reply(CommandResponse::fail(sql_texts::closed_pool));
+      return;
+    }
+    must_wait = busy_ || !queue_.empty();
+    queue_.push_back(job);
+  }
+  ready_.notify_one();
+  if (must_wait && watchdog_) watchdog_->watch(job);
+}
+
+CommandResponse ConnectionWorker::call(Work work) {
+  auto answer = std::make_shared<std::promise<CommandResponse>>();
+  auto future = answer->get_future();
+  submit(std::move(work), [answer](CommandResponse response) { answer->set_value(std::move(response)); });
+  return future.get();
+}
+
+void ConnectionWorker::close(Reply reply) {
+  std::shared_ptr<ConnectionJob> job(new ConnectionJob);
+  job->reply = std::move(reply);  // no work: the marker of a close
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    queue_.push_back(std::move(job));
+  }
+  ready_.notify_one();
+}
+
+int ConnectionWorker::connections_opened() const {
+  std::lock_guard lock(mutex_);
+  return opened_;
+}
+
+std::optional<std::string> ConnectionWorker::ensure_connection() {
+  // An idle connection is tested before it is used again; never inside a
+  // transaction, which replacing it would lose.
+  if (connection_ && !connection_->in_transaction() && !connection_->test()) retire();
+  if (connection_) return std::nullopt;
+  auto opened = Connection::open(options_);
+  if (auto* failure = std::get_if<std::string>(&opened)) return std::move(*failure);
+  connection_ = std::move(std::get<std::unique_ptr<Connection>>(opened));
+  opened_at_ = last_used_ = Clock::now();
+  std::lock_guard lock(mutex_);
+  ++opened_;
+  return std::nullopt;
+}
+
+void ConnectionWorker::retire() { connection_.reset(); }
+
+void ConnectionWorker::loop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (queue_.empty()) {
+      if (stopping_) break;
+      if (connection_ && !connection_->in_transaction()) {
+        const auto idle_until = last_used_ + timings_.idle_timeout;
+        if (ready_.wait_until(lock, idle_until) == std::cv_status::timeout && queue_.empty() &&
+            !connection_->in_transaction() && Clock::now() >= idle_until) {
+          lock.unlock();
+          retire();
+          lock.lock();
+        }
+      } else {
+        ready_.wait(lock);
+      }
+      continue;
+    }
+    std::shared_ptr<ConnectionJob> job = std::move(queue_.front());
+    queue_.pop_front();
+    busy_ = true;
+    lock.unlock();
+
+    if (!job->work) {  // a close
+      retire();
+      job->reply(CommandResponse::ok(true));
+    } else if (job->start()) {
+      if (auto failure = ensure_connection()) {
+        job->reply(CommandResponse::fail(std::move(*failure)));
+      } else {
+        CommandResponse response;
+        try {
+          response = job->work(*connection_);
+        } catch (const std::exception& e) {
+          response = CommandResponse::fail(e.what());
+        }
+        last_used_ = Clock::now();
+        if (last_used_ - opened_at_ >= timings_.max_lifetime && !connection_->in_transaction()) retire();
+        job->reply(std::move(response));
+      }
+    }
+    job.reset();
+    lock.lock();
+    busy_ = false;
+  }
+  lock.unlock();
+  retire();
+}
+
+}  // namespace quillane

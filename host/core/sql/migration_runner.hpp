@@ -1,0 +1,20 @@
+// Brings a database up to date with its migration list, keeping the ledger of
+// applied migrations in the same file. Stops at the first refusal or failure
+// and answers its text; migrations applied before it stay applied.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "connection.hpp"
+#include "migration.hpp"
+
+namespace quillane {
+
+// The ledger's table name. Files record their migrations under it: changing
+// it would migrate every existing file from version 1 again.
+inline constexpr char migration_ledger[] = "_quillane_migrations";
+
+std::optional<std::string> run_migrations(Connection& connection, const MigrationList& list);
+
+}  // namespace quillane

@@ -1,0 +1,176 @@
+#include "sql_plugin.hpp"
+
+#include <atomic>
+#include <cstdlib>
+#include <future>
+#include <iostream>
+
+#include "arguments.hpp"
+#include "connection_target.hpp"
+#include "migration_runner.hpp"
+#include "sql_texts.hpp"
+
+namespace quillane {
+namespace {
+
+constexpr char application_identifier[] = "com.quillane.app";
+
+}  // namespace
+
+SqlPlugin::SqlPlugin(std::filesystem::path app_config_folder, MigrationLists lists, ConnectionTimings timings)
+    : folder_(std::move(app_config_folder)),
+      timings_(timings),
+      lists_(std::move(lists)),
+      watchdog_(std::make_shared<AcquireWatchdog>()) {}
+
+SqlPlugin::~SqlPlugin() { on_exit(); }
+
+bool SqlPlugin::has_command(std::string_view command) const {
+  return command == "load" || command == "execute" || command == "select" || command == "close";
+}
+
+CommandResponse SqlPlugin::run(std::string_view command, const CommandRequest& request) {
+  if (command == "load") return load(request);
+  // The others are taken by accept(); reaching here means a caller skipped it.
+  std::promise<CommandResponse> answer;
+  CommandRequest copy = request;
+  accept(command, copy, [&](CommandResponse r) { answer.set_value(std::move(r)); });
+  return answer.get_future().get();
+}
+
+bool SqlPlugin::accept(std::string_view command, CommandRequest& request,
+                       const std::function<void(CommandResponse)>& reply) {
+  if (command == "execute" || command == "select") {
+    statement(command, request, reply);
+    return true;
+  }
+  if (command == "close") {
+    close(request, reply);
+    return true;
+  }
+  return false;
+}
+
+std::optional<MigrationList> SqlPlugin::take_list(const std::string& db) {
+  const auto it = lists_.find(db);
+  if (it == lists_.end()) return std::nullopt;
+  MigrationList list = std::move(it->second);
+  lists_.erase(it);
+  return list;
+}
+
+CommandResponse SqlPlugin::load(const CommandRequest& request) {
+  Arguments args("load", request.args);
+  const auto db = args.required_string("db");
+  if (args.failed()) return CommandResponse::fail(args.error());
+
+  auto resolved = resolve_connection_target(*db, folder_);
+  if (auto* failure = std::get_if<TargetFailure>(&resolved)) {
+    if (failure->abnormal) std::cerr << failure->text << std::endl;
+    return CommandResponse::fail(std::move(failure->text));
+  }
+  const auto& target = std::get<ConnectionOptions>(resolved);
+
+  std::error_code error;
+  if (!std::filesystem::exists(target.file, error)) {
+    if (std::string failure = Connection::create_file(target.file); !failure.empty())
+      return CommandResponse::fail(std::move(failure));
+  }
+
+  auto worker = std::make_unique<ConnectionWorker>(target, timings_, watchdog_);
+  // Opens the connection now, so a file SQLite cannot open fails the load.
+  if (auto opened = worker->call([](Connection&) { return CommandResponse::ok(nullptr); }); opened.is_error())
+    return opened;
+
+  {
+    std::lock_guard lists_lock(lists_mutex_);
+    if (auto list = take_list(*db)) {
+      auto migrated = worker->call([&](Connection& connection) {
+        auto failure = run_migrations(connection, *list);
+        return failure ? CommandResponse::fail(std::move(*failure)) : CommandResponse::ok(nullptr);
+      });
+      if (migrated.is_error()) return migrated;
+    }
+  }
+
+  // The replaced database finishes what was sent to it, then closes, outside the lock.
+  std::unique_ptr<ConnectionWorker> replaced = registry_.replace(*db, std::move(worker));
+  replaced.reset();
+  return CommandResponse::ok(*db);
+}
+
+void SqlPlugin::statement(std::string_view command, CommandRequest& request,
+                          const std::function<void(CommandResponse)>& reply) {
+  Arguments args(command, request.args);
+  auto db = args.required_string("db");
+  auto query = args.required_string("query");
+  args.required_array("values");
+  if (args.failed()) {
+    reply(CommandResponse::fail(args.error()));
+    return;
+  }
+  const bool is_select = command == "select";
+  Json values = std::move(request.args["values"]);
+  const bool found = registry_.use(*db, [&](ConnectionWorker& worker) {
+    worker.submit(
+        [is_select, query = std::move(*query), values = std::move(values)](Connection& connection) {
+          return is_select ? connection.select(query, values) : connection.execute(query, values);
+        },
+        reply);
+  });
+  if (!found) reply(CommandResponse::fail(sql_texts::not_loaded(*db)));
+}
+
+void SqlPlugin::close(CommandRequest& request, const std::function<void(CommandResponse)>& reply) {
+  Arguments args("close", request.args);
+  const auto db = args.optional_string("db");
+  if (args.failed()) {
+    reply(CommandResponse::fail(args.error()));
+    return;
+  }
+  if (db) {
+    if (!registry_.use(*db, [&](ConnectionWorker& worker) { worker.close(reply); }))
+      reply(CommandResponse::fail(sql_texts::not_loaded(*db)));
+    return;
+  }
+  // Answers true once every database is closed; the extra count keeps the
+  // answer back until all closes were sent.
+  struct Pending {
+    std::atomic<std::size_t> left{1};
+    std::function<void(CommandResponse)> reply;
+    void done() {
+      if (left.fetch_sub(1) == 1) reply(CommandResponse::ok(true));
+    }
+  };
+  auto pending = std::make_shared<Pending>();
+  pending->reply = reply;
+  registry_.use_all([&](ConnectionWorker& worker) {
+    pending->left.fetch_add(1);
+    worker.close([pending](CommandResponse) { pending->done(); });
+  });
+  pending->done();
+}
+
+void SqlPlugin::on_exit() {
+  std::promise<void> closed;
+  CommandRequest request;
+  request.name = "plugin:sql|close";
+  close(request, [&](CommandResponse) { closed.set_value(); });
+  closed.get_future().wait();
+}
+
+std::shared_ptr<SqlPlugin> make_sql_plugin(std::filesystem::path app_config_folder, MigrationLists lists,
+                                           ConnectionTimings timings) {
+  return std::make_shared<SqlPlugin>(std::move(app_config_folder), std::move(lists), timings);
+}
+
+std::filesystem::path default_app_config_folder() {
+  const char* config_home = std::getenv("XDG_CONFIG_HOME");
+  if (config_home && std::filesystem::path(config_home).is_absolute())
+    return std::filesystem::path(config_home) / application_identifier;
+  const char* home = std::getenv("HOME");
+  if (home && *home) return std::filesystem::path(home) / ".config" / application_identifier;
+  return {};
+}
+
+}  // namespace quillane

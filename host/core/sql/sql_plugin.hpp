@@ -1,0 +1,58 @@
+// The SQL service, plugin "sql": "load", "execute", "select" and "close" over
+// SQLite, one connection per loaded database on its own connection worker,
+// statements of one database run one at a time in arrival order. The first
+// load of a connection string that has a migration list applies it.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "connection_worker.hpp"
+#include "database_registry.hpp"
+#include "migration.hpp"
+#include "plugin.hpp"
+
+namespace quillane {
+
+class SqlPlugin final : public Plugin {
+ public:
+  // app_config_folder: where relative database names land; empty when the
+  // system names none (every load then fails).
+  SqlPlugin(std::filesystem::path app_config_folder, MigrationLists lists, ConnectionTimings timings = {});
+  ~SqlPlugin() override;
+
+  std::string_view name() const override { return "sql"; }
+  bool has_command(std::string_view command) const override;
+  // "load" runs here, on an async worker.
+  CommandResponse run(std::string_view command, const CommandRequest& request) override;
+  // "execute", "select" and "close" are queued on the database's worker as they arrive.
+  bool accept(std::string_view command, CommandRequest& request,
+              const std::function<void(CommandResponse)>& reply) override;
+  // Closes every open database and waits until all are closed.
+  void on_exit() override;
+
+ private:
+  CommandResponse load(const CommandRequest& request);
+  void statement(std::string_view command, CommandRequest& request, const std::function<void(CommandResponse)>& reply);
+  void close(CommandRequest& request, const std::function<void(CommandResponse)>& reply);
+  // Takes the list for db out of the map, under the held lists lock.
+  std::optional<MigrationList> take_list(const std::string& db);
+
+  const std::filesystem::path folder_;
+  const ConnectionTimings timings_;
+  std::mutex lists_mutex_;  // held from taking a list until its migrations end
+  MigrationLists lists_;
+  std::shared_ptr<AcquireWatchdog> watchdog_;
+  DatabaseRegistry registry_;
+};
+
+std::shared_ptr<SqlPlugin> make_sql_plugin(std::filesystem::path app_config_folder, MigrationLists lists,
+                                           ConnectionTimings timings = {});
+
+// $XDG_CONFIG_HOME (when absolute) or $HOME/.config, joined with
+// "com.quillane.app"; empty when neither names a folder.
+std::filesystem::path default_app_config_folder();
+
+}  // namespace quillane

@@ -1,0 +1,11 @@
+// The one way back to the event-loop thread: work posted from any thread runs
+// there once, soon; work never run (the loop ended first) is still released.
+#pragma once
+
+#include <functional>
+
+namespace quillane::gtk {
+
+void dispatch_to_event_loop(std::function<void()> work);
+
+}  // namespace quillane::gtk

@@ -1,0 +1,3 @@
+#include "start_host.hpp"
+
+int main() { return quillane::host_main(); }

@@ -1,0 +1,26 @@
+import type { Arrangement } from '../arrangement'
+import { isAdjacent } from '../grid'
+import { repairBudget } from '../repairBudget'
+import { findAdjacentExclusions, swapStudents } from '../seatMaps'
+import type { ExclusionPair } from '../types'
+
+/**
+ * The exclusion repair read word for word: every step rescans all pairs and
+ * the seated students. Slow, and kept as the reference the fast repair must match.
+ */
+export function repairExclusionsLiteral(arrangement: Arrangement, exclusions: readonly ExclusionPair[]): void {
+  const { seated, seatMap, studentMap } = arrangement
+  let budget = repairBudget(seated.length)
+  let adjacent = findAdjacentExclusions(exclusions, studentMap)
+  while (adjacent.length > 0 && budget > 0) {
+    budget -= 1
+    const { aId, bId } = adjacent[0]
+    const aCell = studentMap.get(aId)!
+    const swapWith = seated.find(
+      (student) => student.id !== aId && student.id !== bId && !isAdjacent(studentMap.get(student.id)!, aCell),
+    )
+    if (swapWith === undefined) break
+    swapStudents(bId, swapWith.id, seatMap, studentMap)
+    adjacent = findAdjacentExclusions(exclusions, studentMap)
+  }
+}

@@ -1,0 +1,67 @@
+// @vitest-environment happy-dom
+import { beforeEach, describe, expect, it, vi } from 'vitest'
+import { flushPromises, mount } from '@vue/test-utils'
+import { createMemoryHistory } from 'vue-router'
+import App from './App.vue'
+import { createAppRouter } from './router'
+import { createFakeClassStore, type FakeClassStore } from './testing/fakeClassStore'
+
+let classStore: FakeClassStore
+vi.mock('../data/stores/class', () => ({ useClassStore: () => classStore }))
+
+beforeEach(() => {
+  classStore = createFakeClassStore()
+})
+
+async function mountAt(path: string) {
+  const router = createAppRouter(createMemoryHistory())
+  await router.push(path)
+  const wrapper = mount(App, { global: { plugins: [router] } })
+  await flushPromises()
+  return { wrapper, router }
+}
+
+function activeEntries(wrapper: Awaited<ReturnType<typeof mountAt>>['wrapper']) {
+  return wrapper.findAll('nav button[aria-current="page"]').map((b) => b.text())
+}
+
+describe('side bar', () => {
+  it('lists home, records and settings in order', async () => {
+    const { wrapper } = await mountAt('/')
+    expect(wrapper.findAll('nav button').map((b) => b.text())).toEqual(['首页', '记录', '设置'])
+  })
+
+  it.each([
+    { path: '/', active: ['首页'] },
+    { path: '/records', active: ['记录'] },
+    { path: '/settings', active: ['设置'] },
+    { path: '/class/3', active: [] },
+    { path: '/class/3?recordId=8', active: [] },
+    { path: '/no-such-page', active: [] },
+  ])('on $path lights $active', async ({ path, active }) => {
+    const { wrapper } = await mountAt(path)
+    expect(activeEntries(wrapper)).toEqual(active)
+  })
+
+  it('navigates by a click and leaves the class workspace without asking', async () => {
+    const { wrapper, router } = await mountAt('/class/3')
+    await wrapper.findAll('nav button')[1].trigger('click')
+    await flushPromises()
+    expect(router.currentRoute.value.name).toBe('records')
+    expect(activeEntries(wrapper)).toEqual(['记录'])
+  })
+
+  it('does not rebuild the home page when "首页" is clicked on it', async () => {
+    const { wrapper, router } = await mountAt('/')
+    expect(classStore.refresh).toHaveBeenCalledTimes(1)
+    await wrapper.findAll('nav button')[0].trigger('click')
+    await flushPromises()
+    expect(classStore.refresh).toHaveBeenCalledTimes(1)
+    expect(router.currentRoute.value.fullPath).toBe('/')
+  })
+
+  it('shows nothing in the main area for a path without a route', async () => {
+    const { wrapper } = await mountAt('/no-such-page')
+    expect(wrapper.find('main').text()).toBe('')
+  })
+})

@@ -1,0 +1,68 @@
+// @vitest-environment happy-dom
+import { afterEach, describe, expect, it } from 'vitest'
+import { mount, type VueWrapper } from '@vue/test-utils'
+import Dialog from './Dialog.vue'
+
+let wrapper: VueWrapper | undefined
+// Real transitions, so the scrim and panel are the elements a teacher clicks.
+const global = { stubs: { transition: false } }
+
+function mountDialog(slots: Record<string, string> = { default: '<p>正文</p>' }) {
+  wrapper = mount(Dialog, { props: { open: true, title: '新建班级' }, slots, attachTo: document.body, global })
+  return wrapper
+}
+
+const query = (selector: string) => document.body.querySelector<HTMLElement>(selector)
+
+afterEach(() => {
+  wrapper?.unmount()
+  wrapper = undefined
+})
+
+describe('Dialog', () => {
+  it('is a labelled modal above everything, drawn at the end of the body', () => {
+    mountDialog()
+    const panel = query('[role="dialog"]')!
+    expect(panel.getAttribute('aria-modal')).toBe('true')
+    expect(document.getElementById(panel.getAttribute('aria-labelledby')!)?.textContent).toBe('新建班级')
+    expect(panel.closest('.z-50')?.parentElement).toBe(document.body)
+    expect(panel.className).toContain('w-[420px]')
+  })
+
+  it('takes its width from widthClass when given', () => {
+    wrapper = mount(Dialog, { props: { open: true, title: 't', widthClass: 'w-[560px]' }, attachTo: document.body, global })
+    expect(query('[role="dialog"]')!.className).toContain('w-[560px]')
+    expect(query('[role="dialog"]')!.className).not.toContain('w-[420px]')
+  })
+
+  it('closes only for the scrim itself and the "×" button', async () => {
+    const dialog = mountDialog({ default: '<p id="body-text">正文</p>', footer: '<button id="ok">确定</button>' })
+    query('#body-text')!.click()
+    query('[role="dialog"]')!.click()
+    query('#ok')!.click()
+    document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))
+    query('[role="dialog"]')!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))
+    expect(dialog.emitted('close')).toBeUndefined()
+
+    query('[role="dialog"]')!.parentElement!.click()
+    expect(dialog.emitted('close')).toHaveLength(1)
+    query('button[aria-label="关闭"]')!.click()
+    expect(dialog.emitted('close')).toHaveLength(2)
+    // The parent owns `open`: asking to close hides nothing by itself.
+    await dialog.vm.$nextTick()
+    expect(query('[role="dialog"]')).not.toBeNull()
+  })
+
+  it('draws a footer row only when the footer slot is given', () => {
+    mountDialog()
+    expect(query('[role="dialog"] footer')).toBeNull()
+    wrapper!.unmount()
+    mountDialog({ default: '<p>正文</p>', footer: '<button>取消</button>' })
+    expect(query('[role="dialog"] footer')?.textContent).toContain('取消')
+  })
+
+  it('shows nothing while closed', () => {
+    wrapper = mount(Dialog, { props: { open: false, title: 't' }, attachTo: document.body, global })
+    expect(query('[role="dialog"]')).toBeNull()
+  })
+})

@@ -1,0 +1,98 @@
+// A teacher starts the program on a fresh data folder and keeps classes.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest'
+import { openBrowser, type BrowserSession } from './support/browser'
+import { startTestHost, type RunningTestHost } from './support/testHost'
+import { HomePageObject } from './pages/HomePageObject'
+
+let host: RunningTestHost
+let browser: BrowserSession
+let home: HomePageObject
+const outsideRequests: string[] = []
+const pageErrors: string[] = []
+
+beforeAll(async () => {
+  host = await startTestHost()
+  browser = await openBrowser()
+  browser.page.on('request', (request) => {
+    if (!request.url().startsWith(host.origin) && !request.url().startsWith('data:')) outsideRequests.push(request.url())
+  })
+  browser.page.on('pageerror', (error) => pageErrors.push(error.message))
+  home = new HomePageObject(browser.page)
+  await browser.page.goto(host.origin)
+})
+
+afterAll(async () => {
+  await browser?.close()
+  await host?.stop()
+})
+
+describe('keeping classes', () => {
+  it('starts on the home page with no classes and "首页" lit', async () => {
+    await home.emptyState.waitFor()
+    expect(await home.heading.isVisible()).toBe(true)
+    expect(await home.navEntry('首页').getAttribute('aria-current')).toBe('page')
+    expect(await home.banner.count()).toBe(0)
+  })
+
+  it('creates a class that heads the list with the default room', async () => {
+    await home.createClass({ name: '三年级1班' })
+    await browser.page.getByText('班级创建成功').first().waitFor()
+    await home.createClass({ name: '三年级2班' })
+    await expect.poll(() => home.cards.count()).toBe(2)
+    const first = home.cards.first()
+    expect(await first.textContent()).toContain('三年级2班')
+    expect(await first.textContent()).toContain('7 行 × 8 列 · 网格布局')
+    expect(await first.textContent()).toContain('讲台方位：前')
+    expect(await home.emptyState.count()).toBe(0)
+  })
+
+  it('shows the schema refusal of 16 rows in the banner and keeps the form', async () => {
+    await home.openCreateDialog()
+    await home.fillCreateForm({ name: '超大班', rows: '16' })
+    await home.pressCreate()
+    await home.banner.waitFor()
+    expect(await home.banner.textContent()).toContain('创建班级失败')
+    expect(await home.dialog.isVisible()).toBe(true)
+    expect(await home.dialog.getByLabel('行数').inputValue()).toBe('16')
+    await home.dialog.getByRole('button', { name: '取消' }).click()
+    await home.dialog.waitFor({ state: 'detached' })
+    expect(await home.cards.count()).toBe(2)
+  })
+
+  it('shows typed markup as text, never as HTML', async () => {
+    // The cancelled form kept its 16 rows; a teacher corrects them.
+    await home.createClass({ name: '<img src=x onerror="document.title=1">四班', rows: '6', podium: '左', layout: '小组布局' })
+    const card = home.card('四班')
+    expect(await card.textContent()).toContain('<img src=x onerror="document.title=1">四班')
+    expect(await card.locator('img').count()).toBe(0)
+    expect(await card.textContent()).toContain('小组布局')
+    expect(await card.textContent()).toContain('讲台方位：左')
+    // A successful create clears the earlier failure.
+    expect(await home.banner.count()).toBe(0)
+  })
+
+  it('deletes a class only after the dialog, and keeps it on cancel', async () => {
+    await home.card('三年级1班').getByRole('button', { name: '删除班级' }).click()
+    await home.dialog.getByRole('button', { name: '取消' }).click()
+    await home.dialog.waitFor({ state: 'detached' })
+    expect(await home.card('三年级1班').count()).toBe(1)
+    expect(browser.page.url()).toBe(`${host.origin}/#/`)
+
+    await home.deleteClass('三年级1班')
+    await expect.poll(() => home.card('三年级1班').count()).toBe(0)
+    expect(await home.cards.count()).toBe(2)
+  })
+
+  it('opens a class from its card, with no side-bar entry lit', async () => {
+    await home.card('三年级2班').click()
+    await expect.poll(() => browser.page.url()).toMatch(/#\/class\/\d+$/)
+    expect(await browser.page.locator('nav button[aria-current="page"]').count()).toBe(0)
+    await home.navEntry('首页').click()
+    await home.heading.waitFor()
+  })
+
+  it('made no request outside its own origin and raised no script error', () => {
+    expect(outsideRequests).toEqual([])
+    expect(pageErrors).toEqual([])
+  })
+})

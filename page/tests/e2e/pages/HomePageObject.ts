@@ -1,0 +1,69 @@
+// The home page as a teacher sees it: the class cards, the create and the
+// delete dialogs, the banner.
+import type { Locator, Page } from 'playwright-core'
+
+export interface ClassFormValues {
+  name: string
+  rows?: string
+  cols?: string
+  layout?: '网格布局' | '小组布局'
+  podium?: '前（上方）' | '后（下方）' | '左' | '右'
+}
+
+export class HomePageObject {
+  constructor(readonly page: Page) {}
+
+  get heading(): Locator {
+    return this.page.getByRole('heading', { name: '我的班级' })
+  }
+  get banner(): Locator {
+    return this.page.getByRole('alert')
+  }
+  get emptyState(): Locator {
+    return this.page.getByText('还没有班级')
+  }
+  get cards(): Locator {
+    return this.page.getByTestId('class-card')
+  }
+  get dialog(): Locator {
+    return this.page.getByRole('dialog')
+  }
+  navEntry(label: '首页' | '记录' | '设置'): Locator {
+    return this.page.getByRole('navigation').getByRole('button', { name: label })
+  }
+
+  async openCreateDialog(): Promise<void> {
+    await this.page.getByRole('button', { name: '新建班级' }).click()
+    await this.dialog.waitFor()
+  }
+
+  async fillCreateForm(values: ClassFormValues): Promise<void> {
+    const dialog = this.dialog
+    await dialog.getByLabel('班级名称').fill(values.name)
+    if (values.rows !== undefined) await dialog.getByLabel('行数').fill(values.rows)
+    if (values.cols !== undefined) await dialog.getByLabel('列数').fill(values.cols)
+    if (values.layout) await dialog.getByLabel('布局模式').selectOption({ label: values.layout })
+    if (values.podium) await dialog.getByLabel('讲台方位').selectOption({ label: values.podium })
+  }
+
+  async pressCreate(): Promise<void> {
+    await this.dialog.getByRole('button', { name: '创建' }).click()
+  }
+
+  async createClass(values: ClassFormValues): Promise<void> {
+    await this.openCreateDialog()
+    await this.fillCreateForm(values)
+    await this.pressCreate()
+    await this.dialog.waitFor({ state: 'detached' })
+  }
+
+  card(name: string): Locator {
+    return this.cards.filter({ hasText: name })
+  }
+
+  async deleteClass(name: string): Promise<void> {
+    await this.card(name).getByRole('button', { name: '删除班级' }).click()
+    await this.dialog.getByRole('button', { name: '删除' }).click()
+    await this.dialog.waitFor({ state: 'detached' })
+  }
+}

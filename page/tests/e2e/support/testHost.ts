@@ -1,0 +1,56 @@
+// Starts the test host (the real host core and the built page on 127.0.0.1)
+// on a fresh data folder, and stops it again.
+import { spawn, type ChildProcess } from 'node:child_process'
+import { existsSync, mkdtempSync, rmSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+
+export interface RunningTestHost {
+  origin: string
+  dataFolder: string
+  stop(): Promise<void>
+}
+
+export async function startTestHost(): Promise<RunningTestHost> {
+  const binary = process.env.QUILLANE_TEST_HOST
+  if (!binary || !existsSync(binary)) {
+    throw new Error(`QUILLANE_TEST_HOST does not name the built test host (${binary ?? 'unset'})`)
+  }
+  const dataFolder = mkdtempSync(join(tmpdir(), 'quillane-e2e-'))
+  const child = spawn(binary, ['--data-folder', dataFolder], { stdio: ['ignore', 'pipe', 'pipe'] })
+  const origin = await readOrigin(child)
+  return {
+    origin,
+    dataFolder,
+    async stop() {
+      if (child.exitCode === null) {
+        const exited = new Promise((resolve) => child.once('exit', resolve))
+        child.kill('SIGTERM')
+        await exited
+      }
+      rmSync(dataFolder, { recursive: true, force: true })
+    },
+  }
+}
+
+function readOrigin(child: ChildProcess): Promise<string> {
+  return new Promise((resolve, reject) => {
+    let seen = ''
+    const timer = setTimeout(() => reject(new Error(`test host did not announce its origin: ${seen}`)), 15000)
+    child.stdout!.on('data', (chunk: Buffer) => {
+      seen += chunk.toString()
+      const match = /http:\/\/127\.0\.0\.1:\d+/.exec(seen)
+      if (match) {
+        clearTimeout(timer)
+        resolve(match[0])
+      }
+    })
+    child.stderr!.on('data', (chunk: Buffer) => {
+      seen += chunk.toString()
+    })
+    child.once('exit', (code) => {
+      clearTimeout(timer)
+      reject(new Error(`test host exited with ${code}: ${seen}`))
+    })
+  })
+}
