@@ -2,7 +2,7 @@
 // folder of its own and makes it the page's bridge for this test file.
 
 import { spawn, type ChildProcess } from 'node:child_process'
-import { existsSync, mkdtempSync, rmSync } from 'node:fs'
+import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { createInterface } from 'node:readline'
@@ -27,8 +27,10 @@ function binary(): string {
 }
 
 export async function startTestHost(options: { dataFolder?: string } = {}): Promise<TestHostSession> {
-  const ownFolder = options.dataFolder === undefined
-  const dataFolder = options.dataFolder ?? mkdtempSync(join(tmpdir(), 'quillane-data-'))
+  const ownRoot = options.dataFolder === undefined ? mkdtempSync(join(tmpdir(), 'quillane-data-')) : undefined
+  // Named like the real application folder, which the base directories name.
+  const dataFolder = options.dataFolder ?? join(ownRoot!, 'com.quillane.app')
+  mkdirSync(dataFolder, { recursive: true })
   const child = spawn(binary(), ['--data-folder', dataFolder], { stdio: ['pipe', 'pipe', 'inherit'] })
   const { origin, key } = await readAnnouncement(child)
   const transport = new NodeTransport(`${origin}/ipc/`, key)
@@ -38,18 +40,14 @@ export async function startTestHost(options: { dataFolder?: string } = {}): Prom
     dataFolder,
     transport,
     async allowPath(path) {
-      const answer = await fetch(`${origin}/test/dialog-answers`, {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json', 'Quillane-Invoke-Key': key },
-        body: JSON.stringify([path]),
-      })
+      const answer = await fetch(`${origin}/trial/dialog-answer`, { method: 'POST', body: path })
       if (!answer.ok) throw new Error(`scripting the dialog failed: ${answer.status}`)
       await transport.invoke('plugin:dialog|save', { options: {} }, {})
     },
     async stop() {
       globalThis.__QUILLANE_IPC__ = undefined
       await stopChild(child)
-      if (ownFolder) rmSync(dataFolder, { recursive: true, force: true })
+      if (ownRoot) rmSync(ownRoot, { recursive: true, force: true })
     },
   }
 }
