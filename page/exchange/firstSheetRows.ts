@@ -1,8 +1,8 @@
 // Reads workbook bytes and gives the rows of the first sheet's used range
-// that hold cells, as trimmed cell texts by column. Only the two Excel containers are taken: a ZIP package
-// (.xlsx) and an OLE2 compound file or bare BIFF stream (.xls). The reader
-// would otherwise take any other bytes as plain text and hand back a sheet
-// of noise.
+// that hold cells, as trimmed cell texts by column. Only the two Excel
+// containers are taken: a ZIP package (.xlsx) and an OLE2 compound file or
+// bare BIFF stream (.xls). The reader would otherwise take any other bytes
+// as plain text and hand back a sheet of noise.
 import { read, type CellObject, type WorkSheet } from '@e965/xlsx'
 import { unzipSync, zipSync } from 'fflate'
 import { storedCellText } from './cellText'
