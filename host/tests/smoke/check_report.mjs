@@ -19,6 +19,10 @@ check(unknown === 'Command plugin:nope|x not allowed by ACL' || unknown === 'plu
   `an unknown plugin command answered ${JSON.stringify(report.unknownCommand)}`)
 check(report.applicationCommand?.rejected === 'Command x not found',
   `an application command answered ${JSON.stringify(report.applicationCommand)}`)
+check(typeof report.bytesBody?.rejected === 'string' && report.bytesBody.rejected.includes('invalid args'),
+  `a call with a bytes body answered ${JSON.stringify(report.bytesBody)}`)
+check(report.bytesAnswer?.fulfilled?.length === 256 && report.bytesAnswer.fulfilled.intact,
+  `a byte answer arrived as ${JSON.stringify(report.bytesAnswer)}`)
 for (const [name, status] of Object.entries(report.badInput ?? {}))
   check(isStatus(status), `bad input ${name} got ${status}`)
 check(report.badInput?.noKey >= 400, `a call without the key answered ${report.badInput?.noKey}`)

@@ -62,6 +62,13 @@ int main() {
                                           quillane::HttpReply reply) {
       static std::atomic<bool> first{true};
       if (first.exchange(false)) report_time("first-command");
+      // A byte answer for the page to decode: no command of the program answers bytes without a picked file.
+      if (request.url.ends_with("/probe-bytes")) {
+        std::vector<std::uint8_t> bytes(256);
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i);
+        reply(quillane::HttpResponse{200, {{"Content-Type", "application/octet-stream"}}, std::move(bytes)});
+        return;
+      }
       inner(std::move(request), std::move(caller), std::move(reply));
     };
   };
