@@ -11,30 +11,84 @@
 #include "core/app/context_thread.hpp"
 #include "core/app/startup_failure.hpp"
 #include "core/assets/page_assets.hpp"
+#include "gtk/event_loop_dispatch.hpp"
+#include "gtk/platform/gio_opener.hpp"
+#include "gtk/platform/gtk_dialogs.hpp"
 #include "host_plugins.hpp"
 
 namespace quillane {
 namespace {
 
-HostFolders host_folders() {
-  // The identifier is fixed at build time; the plugins need its folder before the context exists.
-  const std::string identifier = configuration_record().identifier;
-  return HostFolders{std::filesystem::path(g_get_user_config_dir()) / identifier};
+std::filesystem::path special_folder(GUserDirectory kind) {
+  const gchar* folder = g_get_user_special_dir(kind);
+  return folder ? std::filesystem::path(folder) : std::filesystem::path();
 }
+
+std::filesystem::path program_folder() {
+  std::error_code error;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path() : program.parent_path();
+}
+
+// The folders behind the base directories, as this desktop names them.
+UserFolders user_folders() {
+  UserFolders folders;
+  folders.home = g_get_home_dir();
+  folders.config = g_get_user_config_dir();
+  folders.data = g_get_user_data_dir();
+  folders.cache = g_get_user_cache_dir();
+  folders.runtime = g_get_user_runtime_dir();
+  folders.temp = g_get_tmp_dir();
+  folders.executable = folders.home / ".local" / "bin";
+  folders.resource = program_folder();
+  folders.music = special_folder(G_USER_DIRECTORY_MUSIC);
+  folders.documents = special_folder(G_USER_DIRECTORY_DOCUMENTS);
+  folders.downloads = special_folder(G_USER_DIRECTORY_DOWNLOAD);
+  folders.pictures = special_folder(G_USER_DIRECTORY_PICTURES);
+  folders.public_share = special_folder(G_USER_DIRECTORY_PUBLIC_SHARE);
+  folders.videos = special_folder(G_USER_DIRECTORY_VIDEOS);
+  folders.desktop = special_folder(G_USER_DIRECTORY_DESKTOP);
+  folders.templates = special_folder(G_USER_DIRECTORY_TEMPLATES);
+  return folders;
+}
+
+// The window "main", once made: the owner of the native dialogs. Only the
+// event-loop thread reads or writes it.
+struct MainWindow {
+  GtkWindow* window = nullptr;
+};
 
 }  // namespace
 
 void start_host_with(const gtk::WindowHooks& hooks) {
+  auto main_window = std::make_shared<MainWindow>();
+  gtk::WindowHooks window_hooks = hooks;
+  window_hooks.window_made = [main_window, made = hooks.window_made](GtkWindow* window, WebKitWebView* view,
+                                                                      const WindowConfig& config) {
+    if (config.label == "main") {
+      main_window->window = window;
+      g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&main_window->window));
+    }
+    if (made) made(window, view, config);
+  };
+
   // Steps 1 to 6: the builder with its defaults and the plugins in order.
+  HostPlatform platform;
+  platform.folders = user_folders();
+  auto dialogs = std::make_shared<gtk::GtkDialogs>(gtk::dispatch_to_event_loop,
+                                                   [main_window] { return main_window->window; });
+  platform.chooser = dialogs;
+  platform.messages = dialogs;
+  platform.opener = std::make_shared<gtk::GioOpener>(gtk::dispatch_to_event_loop);
   auto builder = AppBuilder::with_defaults();
-  add_host_plugins(builder, host_folders());
+  add_host_plugins(builder, platform);
 
   // Steps 7 and 8: the context, built on the context thread and joined.
   auto context = build_on_context_thread<AppContext>(
       [] { return build_context(page_assets(), {}, page_document_digests()); });
 
   // Step 9: the event loop on this thread, the dispatcher, the plugins initialised.
-  gtk::GtkWindowSystem windows(hooks);
+  gtk::GtkWindowSystem windows(window_hooks);
   auto app = std::move(builder).build(std::move(context), windows);
 
   // Steps 10 and 11: run until the window is closed; the plugins exit after the loop.

@@ -13,6 +13,9 @@ export default defineConfig({
     assetsDir: 'assets',
     cssCodeSplit: false,
     modulePreload: false,
+    // Every font stays a file of its own: the page's policy admits fonts from
+    // its own origin only, so a font inlined as a data: URL would be refused.
+    assetsInlineLimit: 0,
     rolldownOptions: {
       // The one stylesheet carries the entry's name like the one script does.
       output: {

@@ -49,12 +49,6 @@ HttpRequest read_scheme_request(WebKitURISchemeRequest* request, bool with_body)
   return out;
 }
 
-std::string calling_page_url(WebKitURISchemeRequest* request) {
-  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-  const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
-  return uri ? uri : "";
-}
-
 void finish_scheme_request(WebKitURISchemeRequest* request, HttpResponse response) {
   auto* body = new std::vector<std::uint8_t>(std::move(response.body));
   GBytesPtr bytes(g_bytes_new_with_free_func(

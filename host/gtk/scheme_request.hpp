@@ -14,9 +14,6 @@ namespace quillane::gtk {
 // Method, full URL, headers (names in lower case) and, when with_body, the body.
 HttpRequest read_scheme_request(WebKitURISchemeRequest* request, bool with_body);
 
-// The URL of the page in the webview that sent the request ("" when unknown).
-std::string calling_page_url(WebKitURISchemeRequest* request);
-
 // Answers the request with status, headers (the content type among them) and body.
 void finish_scheme_request(WebKitURISchemeRequest* request, HttpResponse response);
 

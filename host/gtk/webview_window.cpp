@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "scheme_request.hpp"
+#include "script_message_channel.hpp"
 
 namespace quillane::gtk {
 namespace {
@@ -92,6 +93,9 @@ WebviewWindow::WebviewWindow(const WindowConfig& window, const WindowServices& s
 
   content_manager_ = adopt(webkit_user_content_manager_new());
   add_page_scripts(content_manager_.get(), services_.page_scripts, page_origin_);
+  register_script_message_channel(content_manager_.get(),
+                                  ScriptMessageChannel{services_.ipc_scheme + "://localhost/", services_.ipc,
+                                                       [this] { return calling_context(); }});
 
   web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
                                            "user-content-manager", content_manager_.get(), nullptr));
@@ -105,6 +109,8 @@ WebviewWindow::WebviewWindow(const WindowConfig& window, const WindowServices& s
 }
 
 WebviewWindow::~WebviewWindow() {
+  webkit_user_content_manager_unregister_script_message_handler(content_manager_.get(), script_message_handler_name,
+                                                                nullptr);
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     gtk_widget_destroy(window_);
@@ -139,9 +145,13 @@ void WebviewWindow::on_ipc_request(WebKitURISchemeRequest* request, gpointer sel
     reply(HttpResponse{503, {{"Content-Type", "text/plain"}}, {}});
     return;
   }
+  window->services_.ipc(read_scheme_request(request, true), window->calling_context(), std::move(reply));
+}
+
+CallingContext WebviewWindow::calling_context() const {
   // Who called comes from the webview that received the call, never from the request.
-  CallingContext caller{window->label_, window->label_, calling_page_url(request)};
-  window->services_.ipc(read_scheme_request(request, true), std::move(caller), std::move(reply));
+  const char* uri = web_view_ ? webkit_web_view_get_uri(web_view_) : nullptr;
+  return CallingContext{label_, label_, uri ? uri : ""};
 }
 
 void WebviewWindow::on_destroy(GtkWidget*, gpointer self) {

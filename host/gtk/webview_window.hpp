@@ -30,6 +30,7 @@ class WebviewWindow {
   void show_and_load(const WindowConfig& window);
 
  private:
+  CallingContext calling_context() const;
   static void on_asset_request(WebKitURISchemeRequest* request, gpointer self);
   static void on_ipc_request(WebKitURISchemeRequest* request, gpointer self);
   static void on_destroy(GtkWidget* widget, gpointer self);

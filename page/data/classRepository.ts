@@ -63,7 +63,7 @@ export async function updateClass(id: number, patch: ClassPatch): Promise<Result
   const rowCount = patch.rowCount ?? stored.rowCount
   const colCount = patch.colCount ?? stored.colCount
 
-  if (patch.rowCount !== undefined || patch.colCount !== undefined) {
+  if (patch.rowCount != null || patch.colCount != null) {
     const checked = await guarded<void>('校验布局容量失败', { id }, async (db) => {
       const count = countOf(await db.select('SELECT COUNT(*) AS cnt FROM students WHERE class_id = $1', [id]))
       const capacity = rowCount * colCount

@@ -22,4 +22,8 @@ describe('validateStudent', () => {
   ])('%s', (_, change, expected) => {
     expect(validateStudent({ ...valid, ...change } as StudentInput)).toBe(expected)
   })
+
+  it('answers a row that is no object instead of throwing', () => {
+    expect(validateStudent(null as unknown as StudentInput)).toBe('学号不能为空')
+  })
 })

@@ -5,6 +5,8 @@ import type { StudentInput } from './types'
 export const maxStudentsPerClass = 70
 
 export function validateStudent(input: StudentInput): string | undefined {
+  // Rows from a workbook may be anything; a row that is no object has no number.
+  if (typeof input !== 'object' || input === null) return '学号不能为空'
   if (typeof input.studentNo !== 'string' || input.studentNo.trim() === '') return '学号不能为空'
   if (typeof input.name !== 'string' || input.name.trim() === '') return '姓名不能为空'
   if (input.gender !== 'male' && input.gender !== 'female') return '性别必须为男或女'

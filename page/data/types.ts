@@ -3,15 +3,8 @@
 
 export type LayoutMode = 'grid' | 'group'
 export type PodiumSide = 'top' | 'bottom' | 'left' | 'right'
-export type Gender = 'male' | 'female'
-export type SortRule =
-  | 'height_asc'
-  | 'height_desc'
-  | 'score_asc'
-  | 'score_desc'
-  | 'gender_balance'
-  | 'score_balance'
-  | 'random'
+export type { Gender, SortRule } from '../engine'
+import type { Gender, SortRule } from '../engine'
 
 export interface SchoolClass {
   id: number

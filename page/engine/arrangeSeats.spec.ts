@@ -39,6 +39,14 @@ describe('arrangeSeats: sorting and capacity', () => {
     const result = arrangeSeats(students, { rows: 2, cols: 2 }, { ...plainRules, sortRule }, [], 1)
     expect(chartRows(result, { rows: 2, cols: 2 })[1]).toBe('1 3')
   })
+
+  it('keeps roster order for a sort rule it does not know', () => {
+    const students = makeRoster(5, (i) => ({ heightCm: 190 - i, score: i }))
+    const rules = { ...plainRules, sortRule: 'by_birthday' } as unknown as ArrangeRules
+    const result = arrangeSeats(students, { rows: 2, cols: 2 }, rules, [], 1)
+    expect(chartRows(result, { rows: 2, cols: 2 })).toEqual(['1 2', '3 4'])
+    expect(result.report.overflowStudentIds).toEqual([5])
+  })
 })
 
 describe('arrangeSeats: gender alternation', () => {

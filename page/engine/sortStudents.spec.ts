@@ -29,7 +29,7 @@ describe('sortStudents', () => {
     ['score_balance', [2, 6, 1, 4, 5, 3]],
     ['gender_balance', [2, 4, 5, 1, 3, 6]],
     ['seat_by_mood', [1, 2, 3, 4, 5, 6]],
-  ])('orders by %s, stable, missing values last', (rule, expected) => {
+  ])('orders by %s, stable, missing values last, an unknown rule keeping roster order', (rule, expected) => {
     expect(ids(rule)).toEqual(expected)
   })
 

@@ -4,7 +4,10 @@
 // would otherwise take any other bytes as plain text and hand back a sheet
 // of noise.
 import { read, type CellObject, type WorkSheet } from '@e965/xlsx'
+import { unzipSync, zipSync } from 'fflate'
 import { storedCellText } from './cellText'
+import { firstSheetCellRecords } from './biffCellRecords'
+import { compoundFileWorkbookStream } from './compoundFileStream'
 
 export type FirstSheetRead =
   | { kind: 'rows'; rows: string[][] }
@@ -20,9 +23,26 @@ function startsWith(bytes: Uint8Array, signature: number[]): boolean {
   return bytes.length >= signature.length && signature.every((byte, i) => bytes[i] === byte)
 }
 
-function isExcelContainer(bytes: Uint8Array): boolean {
-  if (startsWith(bytes, zipSignature) || startsWith(bytes, compoundFileSignature)) return true
+function isBareBiff(bytes: Uint8Array): boolean {
   return bytes.length >= 4 && bytes[0] === 0x09 && bareBiffStarts.includes(bytes[1])
+}
+
+// Far above any roster; a damaged size field must not make us allocate gigabytes.
+const maxPackagePartBytes = 100 * 1024 * 1024
+
+/**
+ * The package's parts inflated here and handed on uncompressed: the
+ * workbook reader's own inflate can loop forever on a damaged deflate
+ * stream, while this one stops with an error.
+ */
+function storedPackage(bytes: Uint8Array): Uint8Array {
+  const parts = unzipSync(bytes, {
+    filter: (part) => {
+      if (part.originalSize > maxPackagePartBytes) throw new Error(`package part too large: ${part.name}`)
+      return true
+    },
+  })
+  return zipSync(parts, { level: 0 })
 }
 
 /**
@@ -58,8 +78,12 @@ function usedRows(sheet: WorkSheet): string[][] {
 export function readFirstSheetRows(bytes: Uint8Array | ArrayBuffer): FirstSheetRead {
   const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes)
   try {
-    if (!isExcelContainer(data)) throw new Error('not an Excel workbook container (.xlsx or .xls)')
-    const book = read(data, {
+    let workbookBytes: Uint8Array
+    if (startsWith(data, zipSignature)) workbookBytes = storedPackage(data)
+    else if (startsWith(data, compoundFileSignature)) workbookBytes = firstSheetCellRecords(compoundFileWorkbookStream(data))
+    else if (isBareBiff(data)) workbookBytes = firstSheetCellRecords(data)
+    else throw new Error('not an Excel workbook container (.xlsx or .xls)')
+    const book = read(workbookBytes, {
       type: 'array',
       dense: true,
       sheets: 0,

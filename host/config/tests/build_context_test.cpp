@@ -11,10 +11,11 @@
 namespace quillane {
 namespace {
 
+// Stands in under a granted name that no real service of this host answers.
 class Ping final : public Plugin {
  public:
-  std::string_view name() const override { return "ping"; }
-  bool has_command(std::string_view command) const override { return command == "ping"; }
+  std::string_view name() const override { return "app"; }
+  bool has_command(std::string_view command) const override { return command == "version"; }
   CommandResponse run(std::string_view, const CommandRequest&) override { return CommandResponse::ok("pong"); }
 };
 
@@ -40,7 +41,7 @@ struct Served {
 HttpResponse call(const IpcHandler& ipc, const std::string& key, CallingContext context) {
   HttpRequest request;
   request.method = "POST";
-  request.url = "quillane-ipc://localhost/plugin%3Aping%7Cping";
+  request.url = "quillane-ipc://localhost/plugin%3Aapp%7Cversion";
   request.headers = {{"content-type", "application/json"}, {"quillane-invoke-key", key}};
   request.body = {'{', '}'};
   std::promise<HttpResponse> answer;
@@ -85,7 +86,7 @@ TEST(BuildContext, BridgeTakesTheDocumentsKeyFromTheMainWindowOnly) {
 
   const auto other_window = call(ipc, served.key, {"second", "second", "quillane://localhost/"});
   EXPECT_EQ(std::string(other_window.body.begin(), other_window.body.end()),
-            "\"Command plugin:ping|ping not allowed by ACL\"");
+            "\"Command plugin:app|version not allowed by ACL\"");
   EXPECT_EQ(call(ipc, served.key, {"main", "main", "https://example.org/"}).status, 403);
   EXPECT_EQ(call(ipc, std::string(64, '0'), {"main", "main", "quillane://localhost/"}).status, 403);
 }

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "content_type.hpp"
-#include "utf8_text.hpp"
+#include "core/bridge/utf8_text.hpp"
 
 namespace quillane {
 namespace {

@@ -4,6 +4,8 @@
 #include <future>
 #include <string_view>
 
+#include "utf8.hpp"
+
 namespace quillane {
 namespace {
 
@@ -13,7 +15,7 @@ std::string failure_text(const std::exception_ptr& error) {
   try {
     std::rethrow_exception(error);
   } catch (const std::exception& e) {
-    return e.what();
+    return to_valid_utf8(e.what());
   } catch (...) {
     return "unknown failure";
   }
@@ -32,7 +34,7 @@ void Dispatcher::dispatch(CommandRequest request, Reply reply) const {
   const std::string_view name = request.name;
   // The host declares no application commands of its own.
   if (!name.starts_with(plugin_prefix)) {
-    reply(CommandResponse::fail("Command " + request.name + " not found"));
+    reply(CommandResponse::fail("Command " + to_valid_utf8(request.name) + " not found"));
     return;
   }
   if (authority_) {
@@ -61,11 +63,11 @@ void Dispatcher::dispatch(CommandRequest request, Reply reply) const {
     }
   }
   if (!plugin) {
-    reply(CommandResponse::fail("plugin " + std::string(service) + " not found"));
+    reply(CommandResponse::fail("plugin " + to_valid_utf8(service) + " not found"));
     return;
   }
   if (bar == std::string_view::npos || !plugin->has_command(command)) {
-    reply(CommandResponse::fail("Command " + std::string(command) + " not found"));
+    reply(CommandResponse::fail("Command " + to_valid_utf8(command) + " not found"));
     return;
   }
 

@@ -22,8 +22,10 @@ class Dispatcher {
              std::shared_ptr<WorkerPool> workers);
 
   // Checks and looks up at once on the calling thread; refusals and lookup
-  // failures are answered there. A command that goes on runs on a worker,
-  // and reply is called on that worker thread. Never throws.
+  // failures are answered there. The service then may take the call in
+  // arrival order (Plugin::accept) and answer it from a thread of its own;
+  // otherwise the command runs on a worker, and reply is called on that
+  // worker thread. reply is called exactly once. Never throws.
   void dispatch(CommandRequest request, Reply reply) const;
 
   // Convenience for tests and simple callers: dispatch and wait.

@@ -6,7 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/assets/utf8_text.hpp"
+#include "core/bridge/utf8_text.hpp"
 
 namespace quillane {
 namespace {

@@ -4,16 +4,10 @@
 
 #include "sql_texts.hpp"
 #include "utf8.hpp"
+#include "core/bridge/utf8_text.hpp"
 
 namespace quillane {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Answers the failure text, or an empty string.
 std::string apply_options(std::string_view options, ConnectionOptions& target) {
@@ -38,20 +32,6 @@ std::string apply_options(std::string_view options, ConnectionOptions& target) {
 }
 
 }  // namespace
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
 
 std::variant<ConnectionOptions, TargetFailure> resolve_connection_target(std::string_view db,
                                                                          const std::filesystem::path& config_folder) {

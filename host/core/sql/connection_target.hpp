@@ -23,7 +23,4 @@ struct TargetFailure {
 std::variant<ConnectionOptions, TargetFailure> resolve_connection_target(std::string_view db,
                                                                          const std::filesystem::path& config_folder);
 
-// "%41" becomes "A"; a "%" not followed by two hex digits stays as it is.
-std::string percent_decode(std::string_view text);
-
 }  // namespace quillane

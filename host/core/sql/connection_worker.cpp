@@ -1,6 +1,7 @@
 #include "connection_worker.hpp"
 
 #include <future>
+#include <thread>
 
 #include "sql_texts.hpp"
 
@@ -8,6 +9,17 @@ namespace quillane {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr auto spin_before_sleep = std::chrono::microseconds(50);
+constexpr auto test_after_idle = std::chrono::seconds(1);
+
+inline void pause() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
 
 }  // namespace
 
@@ -40,6 +52,7 @@ void ConnectionWorker::submit(Work work, Reply reply) {
     }
     must_wait = busy_ || !queue_.empty();
     queue_.push_back(job);
+    queued_.store(queue_.size(), std::memory_order_relaxed);
   }
   ready_.notify_one();
   if (must_wait && watchdog_) watchdog_->watch(job);
@@ -59,6 +72,7 @@ void ConnectionWorker::close(Reply reply) {
     std::lock_guard lock(mutex_);
     closed_ = true;
     queue_.push_back(std::move(job));
+    queued_.store(queue_.size(), std::memory_order_relaxed);
   }
   ready_.notify_one();
 }
@@ -69,9 +83,12 @@ int ConnectionWorker::connections_opened() const {
 }
 
 std::optional<std::string> ConnectionWorker::ensure_connection() {
-  // An idle connection is tested before it is used again; never inside a
-  // transaction, which replacing it would lose.
-  if (connection_ && !connection_->in_transaction() && !connection_->test()) retire();
+  // A connection that sat idle is tested before it is used again (one in use a
+  // moment ago needs no test); never inside a transaction, which replacing it
+  // would lose.
+  if (connection_ && Clock::now() - last_used_ >= test_after_idle && !connection_->in_transaction() &&
+      !connection_->test())
+    retire();
   if (connection_) return std::nullopt;
   auto opened = Connection::open(options_);
   if (auto* failure = std::get_if<std::string>(&opened)) return std::move(*failure);
@@ -89,6 +106,13 @@ void ConnectionWorker::loop() {
   for (;;) {
     if (queue_.empty()) {
       if (stopping_) break;
+      // Commands tend to come in runs (an insert, then its read-back); staying
+      // awake a few microseconds spares the next one a thread wake-up.
+      lock.unlock();
+      const auto spin_until = Clock::now() + spin_before_sleep;
+      while (queued_.load(std::memory_order_relaxed) == 0 && Clock::now() < spin_until) pause();
+      lock.lock();
+      if (!queue_.empty() || stopping_) continue;
       if (connection_ && !connection_->in_transaction()) {
         const auto idle_until = last_used_ + timings_.idle_timeout;
         if (ready_.wait_until(lock, idle_until) == std::cv_status::timeout && queue_.empty() &&
@@ -104,6 +128,7 @@ void ConnectionWorker::loop() {
     }
     std::shared_ptr<ConnectionJob> job = std::move(queue_.front());
     queue_.pop_front();
+    queued_.store(queue_.size(), std::memory_order_relaxed);
     busy_ = true;
     lock.unlock();
 

@@ -9,6 +9,7 @@
 // text. After close(), work is answered with the closed-pool text.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -66,6 +67,7 @@ class ConnectionWorker {
   mutable std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<std::shared_ptr<ConnectionJob>> queue_;
+  std::atomic<std::size_t> queued_ = 0;  // queue_.size(), readable without the lock
   bool closed_ = false;  // close() was called: no new work is taken
   bool busy_ = false;    // the worker is running a job
   bool stopping_ = false;

@@ -39,19 +39,24 @@ std::vector<std::uint8_t> read_file(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void compress(Entry& entry, int quality) {
-  const auto& input = entry.original;
+// Empty when brotli at this quality does not save at least 5 %.
+std::vector<std::uint8_t> brotli(const std::vector<std::uint8_t>& input, int quality) {
   std::vector<std::uint8_t> output(BrotliEncoderMaxCompressedSize(input.size()) + 16);
   std::size_t size = output.size();
   const bool ok = BrotliEncoderCompress(quality, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, input.size(),
                                         input.data(), &size, output.data());
-  if (ok && !input.empty() && size * 100 <= input.size() * 95) {
-    output.resize(size);
-    entry.stored = std::move(output);
-    entry.compressed = true;
-  } else {
-    entry.stored = input;
-  }
+  if (!ok || input.empty() || size * 100 > input.size() * 95) return {};
+  output.resize(size);
+  return output;
+}
+
+void compress(Entry& entry, int quality) {
+  // A fast first pass finds the files that are compressed already (the fonts),
+  // which are most of the bytes; only the others get the slow, thorough pass.
+  auto output = brotli(entry.original, std::min(quality, 1));
+  if (!output.empty() && quality > 1) output = brotli(entry.original, quality);
+  entry.compressed = !output.empty();
+  entry.stored = entry.compressed ? std::move(output) : entry.original;
 }
 
 // A C++ string literal that holds any bytes (file names may be UTF-8).

@@ -1,4 +1,4 @@
-#include "core/assets/utf8_text.hpp"
+#include "core/bridge/utf8_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -66,6 +66,8 @@ TEST_F(DispatcherTest, AnswersLookupFailuresWithTheirTexts) {
       {"plugin:echo|missing", "Command missing not found"},
       {"plugin:echo", "Command  not found"},
       {"plugin:|echo", "plugin  not found"},
+      // Names that are not UTF-8 still give texts that can travel as JSON.
+      {"plugin:\xff|echo", "plugin \xef\xbf\xbd not found"},
   };
   for (const auto& c : cases) {
     const auto response = call(c.name);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <fstream>
 #include <iomanip>
 #include <sstream>
 
@@ -125,6 +126,15 @@ TEST_F(MigrationTest, RefusesAFileTheListDoesNotMatch) {
     // The list is spent: the next load of the run opens the file as it is.
     EXPECT_EQ(ok(load()), seating_database);
   }
+}
+
+TEST_F(MigrationTest, AFileThatCannotBeOpenedKeepsTheListForTheNextLoad) {
+  std::filesystem::create_directories(config_folder);
+  { std::ofstream(seating_file) << "these bytes are no SQLite database, whatever their name says"; }
+  EXPECT_EQ(failure(load()), "error returned from database: (code: 26) file is not a database");
+  std::filesystem::remove(seating_file);
+  EXPECT_EQ(ok(load()), seating_database);
+  EXPECT_EQ(ledger_rows(), 2);
 }
 
 TEST_F(MigrationTest, TablesWithoutLedgerFailAtTheDuplicateColumn) {

@@ -66,6 +66,11 @@ TEST_F(SqlCommandTest, AnswersStoredValuesByTheirStorageClass) {
   EXPECT_EQ(rows[0]["height"], 170);
 }
 
+TEST_F(SqlCommandTest, ConnectionsEnforceForeignKeysAndWaitForLocks) {
+  EXPECT_EQ(ok(select("PRAGMA foreign_keys")), Json::parse(R"([{"foreign_keys":1}])"));
+  EXPECT_EQ(ok(select("PRAGMA busy_timeout")), Json::parse(R"([{"timeout":5000}])"));
+}
+
 TEST_F(SqlCommandTest, ReadsRowsBackAsThePageUsesThem) {
   add_class();
   ok(execute("INSERT INTO students (class_id, student_no, name, gender, score, focus_front) VALUES "
@@ -253,6 +258,9 @@ TEST_F(SqlCommandTest, BadInputStaysWithinItsOwnDatabase) {
   // Text that is not UTF-8 leaves the database as valid text.
   EXPECT_EQ(ok(select("SELECT CAST(x'41ff42' AS TEXT) AS t")), Json::parse(R"([{"t":"A\ufffdB"}])"));
   EXPECT_FALSE(failure(execute("INSERT INTO nowhere VALUES (1)")).empty());
+  // A statement that is not UTF-8 comes back quoted in a text that is.
+  EXPECT_EQ(failure(execute("SELECT \xff\xfe")),
+            "error returned from database: (code: 1) no such column: \xef\xbf\xbd\xef\xbf\xbd");
 
   // The other database's open transaction is untouched.
   EXPECT_EQ(ok(select("SELECT COUNT(*) AS cnt FROM t", Json::array(), other)), Json::parse(R"([{"cnt":1}])"));

@@ -1,5 +1,5 @@
-// UTF-8 checks for texts that leave SQLite or the file system as JSON strings,
-// which must be valid UTF-8 to be sent at all.
+// UTF-8 checks for texts that travel as JSON strings, which must be valid
+// UTF-8 to be sent at all: stored text, file names, echoed names in failures.
 #pragma once
 
 #include <string>

@@ -1,0 +1,37 @@
+// The permission authority the dispatcher asks before any "plugin:" command:
+// a call runs only when a grant of the allowed-command table matches its
+// command, calling context and window (or webview) label.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "calling_context.hpp"
+#include "core/bridge/permission_authority.hpp"
+#include "permission_set.hpp"
+
+namespace quillane {
+
+// The bridge's own channel-fetch command, which no table governs.
+inline constexpr std::string_view channel_fetch_command = "plugin:__bridge|fetch_channel_data";
+
+class PermissionSetAuthority final : public PermissionAuthority {
+ public:
+  PermissionSetAuthority(std::shared_ptr<const PermissionSet> permissions, LocalPage local_page);
+
+  // "Command {} not allowed by ACL" unless a grant matches.
+  std::optional<std::string> refuse(const CommandRequest& request) const override;
+
+  // The grants that admit this call; empty when none does.
+  std::vector<const CommandGrant*> matching_grants(std::string_view command, const CallingContext& context) const;
+
+  const PermissionSet& permissions() const { return *permissions_; }
+
+ private:
+  // The tables never change after start-up, so checks share them without a lock.
+  std::shared_ptr<const PermissionSet> permissions_;
+  LocalPage local_page_;
+};
+
+}  // namespace quillane

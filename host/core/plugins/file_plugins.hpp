@@ -1,0 +1,46 @@
+// The dialog, fs and opener services put together over one file-access scope,
+// in the order the host adds them. The window and the test host both build
+// their file services here; only the platform parts differ.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base_directories.hpp"
+#include "default_app_opener.hpp"
+#include "dialog_plugin.hpp"
+#include "fs_plugin.hpp"
+#include "native_dialogs.hpp"
+#include "opener_plugin.hpp"
+
+namespace quillane {
+
+struct FilePluginParts {
+  UserFolders folders;
+  // The permission set's file grants, each a base-directory number and a file name in it.
+  struct FileGrant {
+    int base_dir;
+    std::string file;
+  };
+  std::vector<FileGrant> granted_files;
+  UrlScope opener_urls;
+  std::shared_ptr<FileChooser> chooser;
+  std::shared_ptr<MessageDialog> messages;
+  std::shared_ptr<DefaultAppOpener> opener;
+  std::string dialog_page_script;
+  std::string link_click_script;
+};
+
+struct FilePlugins {
+  std::shared_ptr<FileAccessScope> scope;
+  std::shared_ptr<DialogPlugin> dialog;
+  std::shared_ptr<FsPlugin> fs;
+  std::shared_ptr<OpenerPlugin> opener;
+};
+
+// Throws std::invalid_argument for a grant whose base directory has no folder here.
+FilePlugins make_file_plugins(FilePluginParts parts);
+
+}  // namespace quillane

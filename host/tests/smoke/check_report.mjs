@@ -1,0 +1,31 @@
+// Checks the probe's report (argument 1, JSON); prints each failed check and
+// exits 1 when there is one.
+const report = JSON.parse(process.argv[2])
+const failures = []
+const check = (ok, what) => { if (!ok) failures.push(what) }
+const isStatus = (value) => typeof value === 'number' && value >= 200 && value < 600
+
+check(report.title === 'Quillane', `title is ${report.title}`)
+check(report.lang === 'zh-CN', `document language is ${report.lang}`)
+check(report.app, 'the document has no #app')
+check(report.origin === 'quillane://localhost', `page origin is ${report.origin}`)
+check(report.bridge, 'the bridge script did not define __QUILLANE_IPC__')
+check(report.load?.fulfilled === 'sqlite:seating.db', `load answered ${JSON.stringify(report.load)}`)
+for (const table of ['classes', 'students', 'exclusions', 'seating_records', 'seating_rule_configs'])
+  check(report.tables?.fulfilled?.includes(table), `table ${table} missing after the first load`)
+// Refused by the permission set, or, where every "plugin:" name is granted, unknown to the dispatcher.
+const unknown = report.unknownCommand?.rejected
+check(unknown === 'Command plugin:nope|x not allowed by ACL' || unknown === 'plugin nope not found',
+  `an unknown plugin command answered ${JSON.stringify(report.unknownCommand)}`)
+check(report.applicationCommand?.rejected === 'Command x not found',
+  `an application command answered ${JSON.stringify(report.applicationCommand)}`)
+for (const [name, status] of Object.entries(report.badInput ?? {}))
+  check(isStatus(status), `bad input ${name} got ${status}`)
+check(report.badInput?.noKey >= 400, `a call without the key answered ${report.badInput?.noKey}`)
+check(report.badInput?.wrongKey >= 400, `a call with a wrong key answered ${report.badInput?.wrongKey}`)
+check(report.badInput?.outsideAsset === 200 && report.badInput?.nulAsset === 200, 'odd asset paths did not get the document')
+check(report.afterBadInput?.fulfilled?.[0]?.one === 1, `after bad input: ${JSON.stringify(report.afterBadInput)}`)
+check(typeof report.roundTripMedianMs === 'number', 'no round-trip figure')
+
+for (const failure of failures) console.log(`FAIL: ${failure}`)
+process.exit(failures.length ? 1 : 0)

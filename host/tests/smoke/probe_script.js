@@ -1,0 +1,58 @@
+// Runs inside the window's page once it has loaded; answers one JSON report.
+const ipc = globalThis.__QUILLANE_IPC__
+const db = 'sqlite:seating.db'
+const report = {
+  title: document.title,
+  lang: document.documentElement.lang,
+  app: document.querySelector('#app') !== null,
+  origin: location.origin,
+  bridge: typeof ipc?.invoke === 'function',
+}
+const attempt = async (call) => {
+  try {
+    return { fulfilled: await call() }
+  } catch (failure) {
+    return { rejected: typeof failure === 'string' ? failure : 'not a text: ' + String(failure) }
+  }
+}
+report.load = await attempt(() => ipc.invoke('plugin:sql|load', { db }, {}))
+report.tables = await attempt(async () =>
+  (await ipc.invoke('plugin:sql|select', {
+    db,
+    query: "SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name",
+    values: [],
+  }, {})).map((row) => row.name))
+report.unknownCommand = await attempt(() => ipc.invoke('plugin:nope|x', {}, {}))
+report.applicationCommand = await attempt(() => ipc.invoke('x', {}, {}))
+
+// Bad input straight at both schemes: each gets an answer and the window lives on.
+const status = async (url, init) => {
+  try {
+    return (await fetch(url, init)).status
+  } catch (failure) {
+    return 'failed: ' + String(failure)
+  }
+}
+const ipcBase = 'quillane-ipc://localhost/'
+report.badInput = {
+  noKey: await status(ipcBase + encodeURIComponent('plugin:sql|select'), {
+    method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{"db":"sqlite:seating.db"}' }),
+  wrongKey: await status(ipcBase + encodeURIComponent('plugin:sql|load'), {
+    method: 'POST', headers: { 'Quillane-Invoke-Key': 'guess' }, body: new Uint8Array(4 * 1024 * 1024) }),
+  brokenEscape: await status(ipcBase + '%E0%A4%A', { method: 'GET' }),
+  outsideAsset: await status('/../../etc/passwd'),
+  nulAsset: await status('/assets/%00.js'),
+}
+report.afterBadInput = await attempt(() => ipc.invoke('plugin:sql|select', { db, query: 'SELECT 1 AS one', values: [] }, {}))
+
+// 200 sequential round trips of a small select, as the page makes them. The
+// page's clock ticks in whole milliseconds, so they are timed in 20 runs of 10.
+const runs = []
+for (let run = 0; run < 20; run++) {
+  const started = performance.now()
+  for (let i = 0; i < 10; i++) await ipc.invoke('plugin:sql|select', { db, query: 'SELECT 1 AS one', values: [] }, {})
+  runs.push((performance.now() - started) / 10)
+}
+runs.sort((a, b) => a - b)
+report.roundTripMedianMs = (runs[9] + runs[10]) / 2
+return JSON.stringify(report)

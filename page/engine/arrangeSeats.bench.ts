@@ -1,0 +1,24 @@
+import { bench, describe } from 'vitest'
+import { arrangeSeats } from './arrangeSeats'
+import { arrangeSeatsLiteral } from './testing/arrangeSeatsLiteral'
+import { everyPairExcluded } from './testing/worstCases'
+
+// The word-for-word reference takes seconds per call, so it gets a few runs only.
+const referenceRuns = { time: 0, iterations: 2, warmupTime: 0, warmupIterations: 0 }
+
+for (const size of [
+  { rows: 15, cols: 15 },
+  { rows: 7, cols: 10 },
+]) {
+  const input = everyPairExcluded(size)
+  const args = [input.students, input.size, input.rules, input.exclusions, input.seed, input.options] as const
+
+  describe(`70 students, every pair excluded, 10 isolated, ${size.rows} x ${size.cols}`, () => {
+    bench('arrangeSeats', () => {
+      arrangeSeats(...args)
+    })
+    bench('word-for-word repair (reference)', () => {
+      arrangeSeatsLiteral(...args)
+    }, referenceRuns)
+  })
+}

@@ -1,0 +1,19 @@
+import { buildArrangeResult, prepareArrangement } from '../arrangement'
+import { isolateStudents } from '../isolation'
+import type { ArrangeOptions, ArrangeResult, ArrangeRules, ExclusionPair, GridSize, SeatStudent } from '../types'
+import { repairExclusionsLiteral } from './literalRepair'
+
+/** arrangeSeats with the word-for-word exclusion repair: the reference for the fast one. */
+export function arrangeSeatsLiteral(
+  students: readonly SeatStudent[],
+  size: GridSize,
+  rules: ArrangeRules,
+  exclusions: readonly ExclusionPair[],
+  seed: number,
+  options?: ArrangeOptions,
+): ArrangeResult {
+  const arrangement = prepareArrangement(students, size, rules, seed)
+  repairExclusionsLiteral(arrangement, exclusions)
+  const isolationViolatedIds = isolateStudents(arrangement, exclusions, options?.isolatedIds ?? [])
+  return buildArrangeResult(arrangement, exclusions, isolationViolatedIds)
+}

@@ -1,0 +1,76 @@
+// Test helpers: the checked-in workbooks, and small workbooks made on the fly
+// for rules that depend only on cell values.
+import { readFileSync } from 'node:fs'
+import { fileURLToPath } from 'node:url'
+import { read, utils, write, type CellObject } from '@e965/xlsx'
+import { strFromU8, unzipSync } from 'fflate'
+import type { Student } from '../types'
+
+export function fixture(name: string): Uint8Array {
+  return new Uint8Array(readFileSync(fileURLToPath(new URL(`../fixtures/${name}`, import.meta.url))))
+}
+
+/** An .xlsx whose first sheet holds these rows; strings become text cells. */
+export function workbookOf(rows: (string | number | CellObject | null)[][]): Uint8Array {
+  const book = utils.book_new()
+  utils.book_append_sheet(book, utils.aoa_to_sheet(rows), 'Sheet1')
+  return new Uint8Array(write(book, { type: 'array', bookType: 'xlsx' }) as ArrayBuffer)
+}
+
+export interface WrittenSheet {
+  sheetNames: string[]
+  /** Cell values row by row; null where the sheet has no cell. */
+  cells: (string | null)[][]
+  /** Every cell's type; "s" is text. */
+  types: string[]
+  widths: number[]
+  /** The package's part names, e.g. "xl/sharedStrings.xml". */
+  parts: string[]
+  sheetXml: string
+}
+
+/** An exported workbook read back by the workbook library and unpacked. */
+export function readWritten(bytes: Uint8Array): WrittenSheet {
+  const book = read(bytes, { type: 'array', cellStyles: true })
+  const sheet = book.Sheets[book.SheetNames[0]]
+  const range = utils.decode_range(sheet['!ref'] ?? 'A1')
+  const cells: (string | null)[][] = []
+  const types: string[] = []
+  for (let r = 0; r <= range.e.r; r++) {
+    const row: (string | null)[] = []
+    for (let c = 0; c <= range.e.c; c++) {
+      const cell = sheet[utils.encode_cell({ r, c })] as CellObject | undefined
+      row.push(cell ? String(cell.v) : null)
+      if (cell) types.push(cell.t)
+    }
+    cells.push(row)
+  }
+  const parts = unzipSync(bytes)
+  return {
+    sheetNames: book.SheetNames,
+    cells,
+    types,
+    widths: (sheet['!cols'] ?? []).map((column) => column.wch ?? NaN),
+    parts: Object.keys(parts),
+    sheetXml: strFromU8(parts['xl/worksheets/sheet1.xml']),
+  }
+}
+
+let nextId = 1
+export function student(name: string, overrides: Partial<Student> = {}): Student {
+  const id = overrides.id ?? nextId++
+  return {
+    id,
+    classId: 1,
+    studentNo: String(id),
+    name,
+    gender: 'male',
+    heightCm: null,
+    score: null,
+    focusFront: false,
+    note: null,
+    createdAt: '2026-01-01T00:00:00.000Z',
+    updatedAt: '2026-01-01T00:00:00.000Z',
+    ...overrides,
+  }
+}

@@ -1,0 +1,207 @@
+// Starts the real test host binary and talks to it with a real HTTP client.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+#include "core/assets/content_security_policy.hpp"
+
+extern char** environ;
+
+namespace quillane {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class TestHostProcess {
+ public:
+  explicit TestHostProcess(const fs::path& data_folder) {
+    int in[2], out[2];
+    if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, in[1]);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    const std::string binary = QUILLANE_TEST_HOST, folder = data_folder.string();
+    char flag[] = "--data-folder";
+    char* argv[] = {const_cast<char*>(binary.c_str()), flag, const_cast<char*>(folder.c_str()), nullptr};
+    if (posix_spawn(&pid_, binary.c_str(), &actions, nullptr, argv, environ) != 0) throw std::runtime_error("spawn failed");
+    posix_spawn_file_actions_destroy(&actions);
+    close(in[0]);
+    close(out[1]);
+    stdin_ = in[1];
+    stdout_ = out[0];
+
+    std::string line;
+    char c;
+    while (read(stdout_, &c, 1) == 1 && c != '\n') line += c;
+    std::smatch match;
+    if (!std::regex_match(line, match, std::regex("listening (http://127\\.0\\.0\\.1:(\\d+)) key=([0-9a-f]{64})")))
+      throw std::runtime_error("unexpected first line: " + line);
+    url = match[1];
+    port = std::stoi(match[2]);
+    key = match[3];
+  }
+  ~TestHostProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (stdin_ >= 0) close(stdin_);
+    close(stdout_);
+  }
+
+  void close_stdin() {
+    close(stdin_);
+    stdin_ = -1;
+  }
+  void signal(int number) { kill(pid_, number); }
+
+  // The exit status, or -1 when it has not ended within the time.
+  int wait_for_exit(std::chrono::seconds limit = std::chrono::seconds(10)) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+
+  std::string url, key;
+  int port = 0;
+
+ private:
+  pid_t pid_ = -1;
+  int stdin_ = -1, stdout_ = -1;
+};
+
+std::string encoded(const std::string& command) {
+  std::string out;
+  for (unsigned char c : command) {
+    char buffer[4];
+    if (std::isalnum(c) || c == '_' || c == '-') {
+      out += static_cast<char>(c);
+    } else {
+      std::snprintf(buffer, sizeof buffer, "%%%02X", c);
+      out += buffer;
+    }
+  }
+  return out;
+}
+
+class TestHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() /
+             ("quillane-test-host-" + std::to_string(getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    host = std::make_unique<TestHostProcess>(folder);
+    client = std::make_unique<httplib::Client>("127.0.0.1", host->port);
+  }
+  void TearDown() override {
+    host.reset();
+    fs::remove_all(folder);
+  }
+
+  httplib::Result invoke(const std::string& command, const json& args) {
+    return client->Post("/ipc/" + encoded(command), {{"Quillane-Invoke-Key", host->key}}, args.dump(), "application/json");
+  }
+
+  fs::path folder;
+  std::unique_ptr<TestHostProcess> host;
+  std::unique_ptr<httplib::Client> client;
+};
+
+TEST_F(TestHostTest, LoadsMigratesAndSelectsFromARealDatabaseFile) {
+  const auto load = invoke("plugin:sql|load", {{"db", "sqlite:seating.db"}});
+  ASSERT_TRUE(load);
+  EXPECT_EQ(load->status, 200) << load->body;
+  EXPECT_EQ(json::parse(load->body), "sqlite:seating.db");
+  EXPECT_TRUE(fs::exists(folder / "seating.db"));
+
+  const auto select = invoke("plugin:sql|select",
+                             {{"db", "sqlite:seating.db"},
+                              {"query", "SELECT name FROM sqlite_master WHERE type = 'table' AND name = $1"},
+                              {"values", {"classes"}}});
+  ASSERT_TRUE(select);
+  EXPECT_EQ(select->status, 200);
+  EXPECT_EQ(select->get_header_value("Content-Type"), "application/json");
+  EXPECT_EQ(json::parse(select->body), json::parse(R"([{"name":"classes"}])"));
+
+  const auto failing =
+      invoke("plugin:sql|select", {{"db", "sqlite:other.db"}, {"query", "SELECT 1"}, {"values", json::array()}});
+  ASSERT_TRUE(failing);
+  EXPECT_EQ(failing->status, 400);
+  EXPECT_EQ(json::parse(failing->body), "database sqlite:other.db not loaded");
+}
+
+TEST_F(TestHostTest, ServesThePageWithAPolicyThatAdmitsItsBridge) {
+  const auto page = client->Get("/records?x=1");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->get_header_value("Content-Type"), "text/html");
+  EXPECT_EQ(page->get_header_value("Access-Control-Allow-Origin"), host->url);
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(page->body, match, std::regex("<script>([\\s\\S]*?)</script>")));
+  const std::string script = match[1];
+  EXPECT_NE(script.find(host->url + "/ipc/"), std::string::npos);
+  EXPECT_NE(script.find(host->key), std::string::npos);
+  EXPECT_NE(page->get_header_value("Content-Security-Policy").find("script-src 'self' " + script_digest(script)),
+            std::string::npos);
+}
+
+TEST_F(TestHostTest, RefusesCallsWithoutTheKeyOrFromAnotherOrigin) {
+  const std::string body = R"({"db":"sqlite:seating.db"})";
+  const auto no_key = client->Post("/ipc/" + encoded("plugin:sql|load"), body, "application/json");
+  ASSERT_TRUE(no_key);
+  EXPECT_EQ(no_key->status, 403);
+  const auto foreign = client->Post("/ipc/" + encoded("plugin:sql|load"),
+                                    {{"Quillane-Invoke-Key", host->key}, {"Origin", "http://evil.example"}}, body,
+                                    "application/json");
+  ASSERT_TRUE(foreign);
+  EXPECT_EQ(foreign->status, 403);
+  EXPECT_FALSE(fs::exists(folder / "seating.db")) << "nothing may run for a refused call";
+
+  const auto unknown = invoke("plugin:window|set_title", json::object());
+  ASSERT_TRUE(unknown);
+  EXPECT_EQ(unknown->status, 400);
+  EXPECT_TRUE(json::parse(unknown->body).is_string());
+}
+
+TEST_F(TestHostTest, SurvivesMalformedRequests) {
+  // Nonsense of several kinds, then a well-formed request that must still work.
+  EXPECT_TRUE(client->Post("/ipc/%ZZ", {{"Quillane-Invoke-Key", host->key}}, "\xFF\xFE", "application/json"));
+  EXPECT_TRUE(client->Post("/ipc/", {{"Quillane-Invoke-Key", host->key}}, std::string(1 << 20, '['), "application/json"));
+  EXPECT_TRUE(client->Get("/" + std::string(4000, '%')));
+  const auto page = client->Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+}
+
+TEST_F(TestHostTest, EndsWhenItsInputClosesOrOnSigterm) {
+  host->close_stdin();
+  EXPECT_EQ(host->wait_for_exit(), 0);
+
+  TestHostProcess second(folder);
+  second.signal(SIGTERM);
+  EXPECT_EQ(second.wait_for_exit(), 0);
+}
+
+}  // namespace
+}  // namespace quillane
