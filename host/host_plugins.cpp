@@ -1,6 +1,6 @@
 #include "host_plugins.hpp"
 
-#include "config/permissions/permission_set.hpp"
+#include "config/permissions/file_service_grants.hpp"
 #include "core/ipc/page_scripts.hpp"
 #include "core/plugins/file_plugins.hpp"
 #include "core/sql/seating_migrations.hpp"
@@ -9,11 +9,9 @@
 namespace quillane {
 
 void add_host_plugins(AppBuilder& builder, const HostPlatform& platform) {
-  const PermissionSet permissions = build_permission_set();
   FilePluginParts parts;
   parts.folders = platform.folders;
-  for (const auto& grant : permissions.file_access) parts.granted_files.push_back({grant.base_dir, grant.file});
-  parts.opener_urls = permissions.opener_url_scope();
+  apply_permission_grants(build_permission_set(), parts);
   parts.chooser = platform.chooser;
   parts.messages = platform.messages;
   parts.opener = platform.opener;
