@@ -14,9 +14,7 @@ check(report.bridge, 'the bridge script did not define __QUILLANE_IPC__')
 check(report.load?.fulfilled === 'sqlite:seating.db', `load answered ${JSON.stringify(report.load)}`)
 for (const table of ['classes', 'students', 'exclusions', 'seating_records', 'seating_rule_configs'])
   check(report.tables?.fulfilled?.includes(table), `table ${table} missing after the first load`)
-// Refused by the permission set, or, where every "plugin:" name is granted, unknown to the dispatcher.
-const unknown = report.unknownCommand?.rejected
-check(unknown === 'Command plugin:nope|x not allowed by ACL' || unknown === 'plugin nope not found',
+check(report.unknownCommand?.rejected === 'Command plugin:nope|x not allowed by ACL',
   `an unknown plugin command answered ${JSON.stringify(report.unknownCommand)}`)
 check(report.applicationCommand?.rejected === 'Command x not found',
   `an application command answered ${JSON.stringify(report.applicationCommand)}`)
