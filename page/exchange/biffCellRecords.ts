@@ -111,12 +111,18 @@ function encode(type: number, body: Uint8Array): Uint8Array {
   return out
 }
 
-/** The record stream the reader gets; unchanged for BIFF versions other than 8. */
-export function firstSheetCellRecords(stream: Uint8Array): Uint8Array {
+/**
+ * The record stream the reader gets. Streams of Excel 95 and older pass
+ * unchanged where `olderAllowed`; a "Workbook" stream is always BIFF8.
+ */
+export function firstSheetCellRecords(stream: Uint8Array, olderAllowed: boolean): Uint8Array {
   const records = readRecords(stream)
   const first = records[0]
   if (!first || first.type !== record.bof || first.body.length < 8) fail('no BOF record at the start')
-  if (u16(first.body, 0) !== biff8Version) return stream
+  if (u16(first.body, 0) !== biff8Version) {
+    if (olderAllowed) return stream
+    fail('a workbook stream that is not BIFF8')
+  }
 
   const globals: Uint8Array[] = [encode(first.type, first.body)]
   let firstSheet: { position: number; body: Uint8Array } | undefined

@@ -47,7 +47,7 @@ void ConnectionWorker::submit(Work work, Reply reply) {
     std::unique_lock lock(mutex_);
     if (closed_) {
       lock.unlock();
-      job->reply(CommandResponse::fail(sql_texts::closed_pool));
+      job->answer(CommandResponse::fail(sql_texts::closed_pool));
       return;
     }
     must_wait = busy_ || !queue_.empty();
@@ -134,20 +134,22 @@ void ConnectionWorker::loop() {
 
     if (!job->work) {  // a close
       retire();
-      job->reply(CommandResponse::ok(true));
+      job->answer(CommandResponse::ok(true));
     } else if (job->start()) {
       if (auto failure = ensure_connection()) {
-        job->reply(CommandResponse::fail(std::move(*failure)));
+        job->answer(CommandResponse::fail(std::move(*failure)));
       } else {
         CommandResponse response;
         try {
           response = job->work(*connection_);
         } catch (const std::exception& e) {
           response = CommandResponse::fail(e.what());
+        } catch (...) {
+          response = CommandResponse::fail("unknown failure");
         }
         last_used_ = Clock::now();
         if (last_used_ - opened_at_ >= timings_.max_lifetime && !connection_->in_transaction()) retire();
-        job->reply(std::move(response));
+        job->answer(std::move(response));
       }
     }
     job.reset();

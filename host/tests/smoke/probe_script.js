@@ -24,6 +24,12 @@ report.tables = await attempt(async () =>
   }, {})).map((row) => row.name))
 report.unknownCommand = await attempt(() => ipc.invoke('plugin:nope|x', {}, {}))
 report.applicationCommand = await attempt(() => ipc.invoke('x', {}, {}))
+report.bytesAnswer = await attempt(async () => {
+  const bytes = new Uint8Array(await ipc.invoke('probe-bytes', {}, {}))
+  return { length: bytes.length, intact: bytes.every((value, index) => value === index) }
+})
+// Bytes as the body: they cross to the host, which reads no arguments from them.
+report.bytesBody = await attempt(() => ipc.invoke('plugin:sql|select', new Uint8Array([1, 2, 3]), {}))
 
 // Bad input straight at both schemes: each gets an answer and the window lives on.
 const status = async (url, init) => {
