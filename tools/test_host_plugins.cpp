@@ -1,8 +1,6 @@
 #include "test_host.hpp"
 
-#include "config/permissions/file_service_grants.hpp"
-#include "core/ipc/page_scripts.hpp"
-#include "core/plugins/file_plugins.hpp"
+#include "config/file_services.hpp"
 #include "core/sql/seating_migrations.hpp"
 #include "core/sql/sql_plugin.hpp"
 
@@ -10,15 +8,9 @@ namespace quillane {
 
 std::vector<std::shared_ptr<Plugin>> test_host_plugins(const TestHostEnvironment& environment) {
   // Only the application folder stands for a real one; the other base directories have no folder here.
-  FilePluginParts parts;
-  parts.folders.application = environment.data_folder;
-  apply_permission_grants(build_permission_set(), parts);
-  parts.chooser = environment.dialogs;
-  parts.messages = environment.dialogs;
-  parts.opener = environment.opener;
-  parts.dialog_page_script = dialog_page_script();
-  parts.link_click_script = link_click_script();
-  FilePlugins files = make_file_plugins(std::move(parts));
+  UserFolders folders;
+  folders.application = environment.data_folder;
+  FilePlugins files = make_file_services(folders, environment.dialogs, environment.dialogs, environment.opener);
   return {
       files.dialog,
       files.fs,
