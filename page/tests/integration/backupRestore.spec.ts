@@ -1,7 +1,7 @@
-import { mkdtempSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs'
+import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import { describe, expect, it } from 'vitest'
+import { afterAll, describe, expect, it } from 'vitest'
 import { backupDatabase, checkConnectionString, restoreDatabase } from '../../data/backup'
 import { listClasses } from '../../data/classRepository'
 import { createExclusion, listExclusions } from '../../data/exclusionRepository'
@@ -16,6 +16,7 @@ const host = useTestHost()
 const scratch = mkdtempSync(join(tmpdir(), 'quillane-backup-'))
 // A folder name that SQL and the host's connection strings could both misread.
 const oddFolder = join(scratch, "it's 50%25 off")
+afterAll(() => rmSync(scratch, { recursive: true, force: true }))
 
 async function classNamesIn(path: string): Promise<string[]> {
   const connection = checkConnectionString(path)

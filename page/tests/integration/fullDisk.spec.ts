@@ -80,6 +80,7 @@ describe.skipIf(!mountPoint)('on a full disk', () => {
     await host.stop()
   })
   afterAll(() => {
+    rmSync(outside, { recursive: true, force: true })
     if (mountPoint) {
       execFileSync('umount', [mountPoint])
       rmSync(mountPoint, { recursive: true, force: true })
