@@ -37,30 +37,17 @@ void read_headers(JSCValue* object, std::map<std::string, std::string>& headers)
   g_strfreev(names);
 }
 
+// Script messages carry JSON-like values only (a typed array arrives as a
+// plain object), so the channel takes JSON texts; bytes go by the IPC scheme.
 bool read_body(JSCValue* value, std::vector<std::uint8_t>& body) {
-  if (jsc_value_is_string(value)) {
-    const std::string text = text_of(value);
-    body.assign(text.begin(), text.end());
-    return true;
-  }
-  if (jsc_value_is_typed_array(value)) {
-    gsize elements = 0;
-    const auto* data = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(value, &elements));
-    const gsize bytes = jsc_value_typed_array_get_size(value);
-    if (data) body.assign(data, data + bytes);
-    return true;
-  }
-  if (jsc_value_is_array_buffer(value)) {
-    gsize bytes = 0;
-    const auto* data = static_cast<const std::uint8_t*>(jsc_value_array_buffer_get_data(value, &bytes));
-    if (data) body.assign(data, data + bytes);
-    return true;
-  }
-  return jsc_value_is_undefined(value) || jsc_value_is_null(value);
+  if (!jsc_value_is_string(value)) return false;
+  const std::string text = text_of(value);
+  body.assign(text.begin(), text.end());
+  return true;
 }
 
 // [path, headers, body]: path is what follows the IPC base (the percent-encoded
-// command name), body a JSON text or bytes.
+// command name), body the JSON text of the arguments.
 bool read_message(JSCValue* message, const std::string& base, HttpRequest& request) {
   if (!jsc_value_is_array(message)) return false;
   auto path = element(message, 0);
@@ -79,18 +66,17 @@ std::string content_type(const HttpResponse& response) {
   return "";
 }
 
-// [status, content type, body]: the body as an ArrayBuffer for bytes, else as text.
+// [status, content type, body]: the body as text, bytes in base64 for the
+// same reason as above.
 GObjectPtr<JSCValue> answer_value(JSCContext* context, HttpResponse response) {
   const std::string type = content_type(response);
   GObjectPtr<JSCValue> body;
-  if (response.status == 200 && type.rfind("application/octet-stream", 0) == 0) {
-    auto* bytes = new std::vector<std::uint8_t>(std::move(response.body));
-    body = adopt(jsc_value_new_array_buffer(
-        context, bytes->data(), bytes->size(),
-        [](gpointer data) { delete static_cast<std::vector<std::uint8_t>*>(data); }, bytes));
+  if (type.rfind("application/octet-stream", 0) == 0) {
+    GCharPtr encoded(g_base64_encode(response.body.data(), response.body.size()));
+    body = adopt(jsc_value_new_string(context, encoded.get()));
   } else {
-    const std::string text(response.body.begin(), response.body.end());
-    body = adopt(jsc_value_new_string_from_bytes(context, GBytesPtr(g_bytes_new(text.data(), text.size())).get()));
+    GBytesPtr text(g_bytes_new(response.body.data(), response.body.size()));
+    body = adopt(jsc_value_new_string_from_bytes(context, text.get()));
   }
   GPtrArray* items = g_ptr_array_new();
   auto status = adopt(jsc_value_new_number(context, response.status));

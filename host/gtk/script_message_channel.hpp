@@ -1,5 +1,5 @@
-// The page's calls over WebKit's script message handler with reply, a faster
-// way in than a fetch of the IPC scheme. Each message is turned into the same
+// The page's calls with JSON arguments over WebKit's script message handler
+// with reply, a faster way in than a fetch of the IPC scheme. Each message is turned into the same
 // HTTP-shaped request the IPC scheme takes and answered from the same endpoint,
 // so the key and origin checks are the same. Wire format: docs/ipc.md.
 #pragma once

@@ -109,8 +109,7 @@ WebviewWindow::WebviewWindow(const WindowConfig& window, const WindowServices& s
 }
 
 WebviewWindow::~WebviewWindow() {
-  webkit_user_content_manager_unregister_script_message_handler(content_manager_.get(), script_message_handler_name,
-                                                                nullptr);
+  webkit_user_content_manager_unregister_script_message_handler(content_manager_.get(), script_message_handler_name);
   if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     gtk_widget_destroy(window_);

@@ -24,26 +24,38 @@ constexpr std::string_view bridge_body = R"js(
     if (value instanceof Map) return Object.fromEntries(value);
     return value;
   };
-  const failureText = async (response) => {
-    const text = await response.text();
+  // In the window the host also takes calls with JSON arguments as script
+  // messages, a faster way in than fetch; it answers bytes there in base64.
+  // Both carry the same request and answer (docs/ipc.md).
+  const channel = globalThis.webkit?.messageHandlers?.quillane;
+  const fromBase64 = (text) =>
+    (Uint8Array.fromBase64 ? Uint8Array.fromBase64(text) : Uint8Array.from(atob(text), (c) => c.charCodeAt(0))).buffer;
+  const post = async (path, headers, body) => {
+    if (channel && typeof body === 'string') {
+      const [status, type, payload] = await channel.postMessage([path, headers, body]);
+      return { status, type, payload: status === 200 && type.startsWith(octet) ? fromBase64(payload) : payload };
+    }
+    const response = await fetch(base + path, { method: 'POST', headers, body });
+    const type = response.headers.get('Content-Type') || '';
+    const payload = response.ok && type.startsWith(octet) ? await response.arrayBuffer() : await response.text();
+    return { status: response.status, type, payload };
+  };
+  const failureText = ({ status, payload }) => {
     try {
-      const value = JSON.parse(text);
-      return typeof value === 'string' ? value : text;
+      const value = JSON.parse(payload);
+      return typeof value === 'string' ? value : payload;
     } catch {
-      return text || 'host answered ' + response.status;
+      return payload || 'host answered ' + status;
     }
   };
   const call = async (command, payload, headers) => {
     const raw = isBytes(payload) || Array.isArray(payload);
     // Bytes go as a typed array, never as a Blob: the webview's scheme handler cannot take a Blob body.
     const body = raw ? (Array.isArray(payload) ? Uint8Array.from(payload) : bytesOf(payload)) : JSON.stringify(payload, jsonValue);
-    const response = await fetch(base + encodeURIComponent(command), {
-      method: 'POST',
-      headers: { ...headers, 'Content-Type': raw ? octet : 'application/json', 'Quillane-Invoke-Key': key },
-      body,
-    });
-    if (!response.ok) throw await failureText(response);
-    return (response.headers.get('Content-Type') || '').startsWith(octet) ? response.arrayBuffer() : response.json();
+    const answer = await post(encodeURIComponent(command),
+      { ...headers, 'Content-Type': raw ? octet : 'application/json', 'Quillane-Invoke-Key': key }, body);
+    if (answer.status < 200 || answer.status > 299) throw failureText(answer);
+    return answer.type.startsWith(octet) ? answer.payload : JSON.parse(answer.payload);
   };
   // Every failure reaches the caller as a plain text, never as an Error.
   const invoke = (command, payload = {}, headers = {}) =>

@@ -19,13 +19,15 @@ fail() { echo "FAIL: $*"; exit 1; }
 echo "== probe build"
 timeout 120 "$probe" >"$work/probe.txt" 2>"$work/probe.err"
 rc=$?
-grep -v '^probe ' "$work/probe.txt"
+grep -v -e '^probe ' -e '^window ' "$work/probe.txt"
 [ "$rc" -eq 0 ] || { cat "$work/probe.err"; fail "the probe build exited with $rc"; }
 grep -q '^probe-failed' "$work/probe.txt" && fail "$(grep '^probe-failed' "$work/probe.txt")"
 report="$(sed -n 's/^probe //p' "$work/probe.txt")"
 [ -n "$report" ] || fail "the page gave no report"
+window="$(sed -n 's/^window //p' "$work/probe.txt")"
 echo "report $report"
-node "$here/check_report.mjs" "$report" || fail "the report shows faults"
+echo "window $window"
+node "$here/check_report.mjs" "$report" "$window" || fail "the report shows faults"
 [ -f "$HOME/.config/com.quillane.app/seating.db" ] || fail "seating.db was not created in the configuration folder"
 [ -d "$HOME/.local/share/com.quillane.app" ] || fail "the webview's data folder was not made"
 
