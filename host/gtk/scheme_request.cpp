@@ -74,13 +74,13 @@ std::function<void(HttpResponse)> reply_on_event_loop(WebKitURISchemeRequest* re
   g_object_ref(request);
   // WebKit objects are released on the event-loop thread only, whichever thread drops the last copy.
   std::shared_ptr<Pending> pending(new Pending{request}, [](Pending* p) {
-    dispatch_to_event_loop([request = p->request] { g_object_unref(request); });
+    run_on_event_loop([request = p->request] { g_object_unref(request); });
     delete p;
   });
   return [pending](HttpResponse response) {
     if (pending->answered.exchange(true)) return;
     auto shared = std::make_shared<HttpResponse>(std::move(response));
-    dispatch_to_event_loop([pending, shared] { finish_scheme_request(pending->request, std::move(*shared)); });
+    run_on_event_loop([pending, shared] { finish_scheme_request(pending->request, std::move(*shared)); });
   };
 }
 

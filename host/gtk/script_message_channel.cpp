@@ -96,12 +96,12 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   // Held until the answer, then released on the event-loop thread.
   auto pending = std::shared_ptr<PendingReply>(
       new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))},
-      [](PendingReply* p) { dispatch_to_event_loop([p] { delete p; }); });
+      [](PendingReply* p) { run_on_event_loop([p] { delete p; }); });
   auto answered = std::make_shared<std::atomic<bool>>(false);
   HttpReply answer = [pending, answered](HttpResponse response) {
     if (answered->exchange(true)) return;
     auto shared = std::make_shared<HttpResponse>(std::move(response));
-    dispatch_to_event_loop([pending, shared] {
+    run_on_event_loop([pending, shared] {
       auto value = answer_value(pending->context, std::move(*shared));
       webkit_script_message_reply_return_value(pending->reply, value.get());
     });
