@@ -1,25 +1,13 @@
 #include "host_plugins.hpp"
 
-#include "config/permissions/permission_set.hpp"
-#include "core/ipc/page_scripts.hpp"
-#include "core/plugins/file_plugins.hpp"
+#include "config/file_services.hpp"
 #include "core/sql/seating_migrations.hpp"
 #include "core/sql/sql_plugin.hpp"
 
 namespace quillane {
 
 void add_host_plugins(AppBuilder& builder, const HostPlatform& platform) {
-  const PermissionSet permissions = build_permission_set();
-  FilePluginParts parts;
-  parts.folders = platform.folders;
-  for (const auto& grant : permissions.file_access) parts.granted_files.push_back({grant.base_dir, grant.file});
-  parts.opener_urls = permissions.opener_url_scope();
-  parts.chooser = platform.chooser;
-  parts.messages = platform.messages;
-  parts.opener = platform.opener;
-  parts.dialog_page_script = dialog_page_script();
-  parts.link_click_script = link_click_script();
-  FilePlugins files = make_file_plugins(std::move(parts));
+  FilePlugins files = make_file_services(platform.folders, platform.chooser, platform.messages, platform.opener);
   builder.plugin(files.dialog);
   builder.plugin(files.fs);
   builder.plugin(files.opener);

@@ -14,12 +14,13 @@
 
 #include "config/build_context.hpp"
 #include "config/configuration_record.hpp"
-#include "config/main_window_authority.hpp"
+#include "config/permission_authority.hpp"
 #include "core/assets/asset_protocol.hpp"
 #include "core/assets/page_assets.hpp"
 #include "core/bridge/dispatcher.hpp"
 #include "core/ipc/ipc_endpoint.hpp"
 #include "core/ipc/page_scripts.hpp"
+#include "scripted_dialog_endpoint.hpp"
 
 namespace quillane {
 namespace {
@@ -64,6 +65,7 @@ struct TestHost::State {
   std::shared_ptr<WorkerPool> workers = std::make_shared<WorkerPool>();
   std::unique_ptr<AssetProtocol> assets;
   std::unique_ptr<IpcEndpoint> ipc;
+  std::unique_ptr<ScriptedDialogEndpoint> scripted_dialogs;
 
   std::mutex mutex;
   std::condition_variable stop_asked;
@@ -72,6 +74,10 @@ struct TestHost::State {
 
   void serve(const httplib::Request& request, httplib::Response& response) {
     auto core = to_core(request, origin);
+    if (request.path == scripted_dialogs_path) {
+      from_core(scripted_dialogs->handle(core), response);
+      return;
+    }
     if (!request.path.starts_with("/ipc/")) {
       from_core(assets->handle(core), response);
       return;
@@ -92,6 +98,9 @@ TestHost::TestHost(TestHostEnvironment environment) : state_(std::make_unique<St
   if (s.port <= 0) throw std::runtime_error("cannot listen on 127.0.0.1");
   s.origin = "http://127.0.0.1:" + std::to_string(s.port);
 
+  if (!s.environment.dialogs) s.environment.dialogs = std::make_shared<ScriptedDialogs>();
+  if (!s.environment.opener) s.environment.opener = std::make_shared<RecordingOpener>();
+  s.scripted_dialogs = std::make_unique<ScriptedDialogEndpoint>(s.environment.dialogs, s.environment.opener, s.key);
   s.plugins = test_host_plugins(s.environment);
   for (const auto& plugin : s.plugins) plugin->initialise();
   auto dispatcher = std::make_shared<const Dispatcher>(s.plugins, make_permission_authority({s.origin}), s.workers);

@@ -9,12 +9,18 @@
 #include <vector>
 
 #include "core/bridge/plugin.hpp"
+#include "core/plugins/recording_opener.hpp"
+#include "core/plugins/scripted_dialogs.hpp"
 
 namespace quillane {
 
 // What the plugins of the test host are assembled from.
 struct TestHostEnvironment {
   std::filesystem::path data_folder;  // stands in for the application folder
+  // The dialogs answer what a test scripted (the test host's "/__test/dialogs");
+  // the opener records instead of starting programs. Made by the test host when null.
+  std::shared_ptr<ScriptedDialogs> dialogs;
+  std::shared_ptr<RecordingOpener> opener;
 };
 
 // The one place where the test host's plugins are put together, in the

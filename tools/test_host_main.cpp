@@ -45,7 +45,9 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   try {
-    quillane::TestHost host({argv[argc - 1]});
+    quillane::TestHostEnvironment environment;
+    environment.data_folder = argv[argc - 1];
+    quillane::TestHost host(std::move(environment));
     std::cout << "listening " << host.origin() << " key=" << host.invoke_key() << std::endl;
 
     std::thread([&host, stopping] {

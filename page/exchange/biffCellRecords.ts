@@ -43,7 +43,8 @@ function readRecords(stream: Uint8Array): BiffRecord[] {
   for (let at = 0; at + 4 <= stream.length; ) {
     const type = stream[at] | (stream[at + 1] << 8)
     const length = stream[at + 2] | (stream[at + 3] << 8)
-    if (at + 4 + length > stream.length) fail(`record 0x${type.toString(16)} runs past the stream`)
+    // Bytes after the last whole record (padding some writers leave) end the list.
+    if (at + 4 + length > stream.length) break
     records.push({ type, at, body: stream.subarray(at + 4, at + 4 + length) })
     at += 4 + length
   }
@@ -111,12 +112,18 @@ function encode(type: number, body: Uint8Array): Uint8Array {
   return out
 }
 
-/** The record stream the reader gets; unchanged for BIFF versions other than 8. */
-export function firstSheetCellRecords(stream: Uint8Array): Uint8Array {
+/**
+ * The record stream the reader gets. Streams of Excel 95 and older pass
+ * unchanged where `olderAllowed`; a "Workbook" stream is always BIFF8.
+ */
+export function firstSheetCellRecords(stream: Uint8Array, olderAllowed: boolean): Uint8Array {
   const records = readRecords(stream)
   const first = records[0]
   if (!first || first.type !== record.bof || first.body.length < 8) fail('no BOF record at the start')
-  if (u16(first.body, 0) !== biff8Version) return stream
+  if (u16(first.body, 0) !== biff8Version) {
+    if (olderAllowed) return stream
+    fail('a workbook stream that is not BIFF8')
+  }
 
   const globals: Uint8Array[] = [encode(first.type, first.body)]
   let firstSheet: { position: number; body: Uint8Array } | undefined

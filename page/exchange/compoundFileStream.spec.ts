@@ -18,15 +18,15 @@ describe('compoundFileWorkbookStream', () => {
   ])('takes a workbook stream stored %s', (_, length) => {
     const workbook = bytes(length)
     const file = compoundFile({ SummaryInformation: bytes(200), Workbook: workbook })
-    expect(compoundFileWorkbookStream(file)).toEqual(workbook)
+    expect(compoundFileWorkbookStream(file)).toEqual({ name: 'Workbook', stream: workbook })
   })
 
   it('takes an Excel 95 "Book" stream when there is no "Workbook"', () => {
-    expect(compoundFileWorkbookStream(compoundFile({ Book: bytes(5000) }))).toEqual(bytes(5000))
+    expect(compoundFileWorkbookStream(compoundFile({ Book: bytes(5000) }))).toEqual({ name: 'Book', stream: bytes(5000) })
   })
 
   it('reads the stream of a workbook saved by LibreOffice', () => {
-    const stream = compoundFileWorkbookStream(fixture('roster-mixed.xls'))
+    const { stream } = compoundFileWorkbookStream(fixture('roster-mixed.xls'))
     expect([...stream.subarray(0, 2)]).toEqual([0x09, 0x08]) // BIFF8 BOF record
   })
 

@@ -13,7 +13,8 @@ function fail(reason: string): never {
   throw new Error(`damaged compound file: ${reason}`)
 }
 
-export function compoundFileWorkbookStream(file: Uint8Array): Uint8Array {
+/** The "Workbook" stream (Excel 97 and later) or, failing that, the "Book" stream (Excel 5 and 95). */
+export function compoundFileWorkbookStream(file: Uint8Array): { name: 'Workbook' | 'Book'; stream: Uint8Array } {
   if (file.length < headerBytes) fail('shorter than its header')
   const view = new DataView(file.buffer, file.byteOffset, file.byteLength)
   const u16 = (at: number) => view.getUint16(at, true)
@@ -111,8 +112,9 @@ export function compoundFileWorkbookStream(file: Uint8Array): Uint8Array {
     if (candidate.type === 2 && (name === 'workbook' || (name === 'book' && !workbook))) workbook = candidate
   }
   if (!workbook) fail('no workbook stream')
+  const name = workbook.name.toLowerCase() === 'workbook' ? 'Workbook' : 'Book'
 
-  if (workbook.size >= miniStreamCutoff) return readChain(workbook.start, workbook.size)
+  if (workbook.size >= miniStreamCutoff) return { name, stream: readChain(workbook.start, workbook.size) }
 
   // Small streams live in 64-byte pieces inside the root's mini stream.
   const miniStream = readChain(root.start, root.size)
@@ -130,5 +132,5 @@ export function compoundFileWorkbookStream(file: Uint8Array): Uint8Array {
     filled += piece.length
   }
   if (filled < out.length) fail('stream shorter than its size')
-  return out
+  return { name, stream: out }
 }

@@ -1,16 +1,22 @@
-// Reads workbook bytes and gives the first sheet's used range as rows of
-// trimmed cell texts. Only the two Excel containers are taken: a ZIP package
-// (.xlsx) and an OLE2 compound file or bare BIFF stream (.xls). The reader
-// would otherwise take any other bytes as plain text and hand back a sheet
-// of noise.
+// Reads workbook bytes and gives the rows of the first sheet's used range
+// that hold cells, as trimmed cell texts by column. Only the two Excel
+// containers are taken: a ZIP package (.xlsx) and an OLE2 compound file or
+// bare BIFF stream (.xls). The reader would otherwise take any other bytes
+// as plain text and hand back a sheet of noise.
 import { read, type CellObject, type WorkSheet } from '@e965/xlsx'
 import { unzipSync, zipSync } from 'fflate'
 import { storedCellText } from './cellText'
 import { firstSheetCellRecords } from './biffCellRecords'
 import { compoundFileWorkbookStream } from './compoundFileStream'
 
+/** A row of the used range: its number, the range's first row being 1, and its cells' texts by column. */
+export interface SheetRow {
+  row: number
+  cells: Map<number, string>
+}
+
 export type FirstSheetRead =
-  | { kind: 'rows'; rows: string[][] }
+  | { kind: 'rows'; rows: SheetRow[] }
   | { kind: 'no_sheet' }
   | { kind: 'unreadable'; error: unknown }
 
@@ -46,33 +52,28 @@ function storedPackage(bytes: Uint8Array): Uint8Array {
 }
 
 /**
- * The rectangle spanned by the cells that hold a value. The file's own
- * dimension record is not trusted: some writers leave it at "A1" or stale,
- * which would cut rows off.
+ * The rows that hold cells, numbered from the first row with a value. The
+ * file's own dimension record is not trusted: some writers leave it at "A1"
+ * or stale, which would cut rows off, and a damaged one could span millions
+ * of empty cells. Only cells that exist are visited.
  */
-function usedRows(sheet: WorkSheet): string[][] {
+function usedRows(sheet: WorkSheet): SheetRow[] {
   const data = (sheet['!data'] ?? []) as (CellObject | undefined)[][]
+  const rows: Array<{ index: number; cells: Map<number, string> }> = []
   let top = Infinity
-  let bottom = -1
-  let left = Infinity
-  let right = -1
-  data.forEach((row, r) => {
-    row?.forEach((cell, c) => {
+  data.forEach((cellsOfRow, index) => {
+    const cells = new Map<number, string>()
+    let used = false
+    cellsOfRow?.forEach((cell, column) => {
       if (!cell || cell.t === 'z' || cell.v === undefined || cell.v === null) return
-      top = Math.min(top, r)
-      bottom = Math.max(bottom, r)
-      left = Math.min(left, c)
-      right = Math.max(right, c)
+      used = true
+      cells.set(column, storedCellText(cell).trim())
     })
+    if (!used) return
+    top = Math.min(top, index)
+    rows.push({ index, cells })
   })
-  const rows: string[][] = []
-  for (let r = top; r <= bottom; r++) {
-    const cells = data[r] ?? []
-    const texts: string[] = []
-    for (let c = left; c <= right; c++) texts.push(storedCellText(cells[c]).trim())
-    rows.push(texts)
-  }
-  return rows
+  return rows.map(({ index, cells }) => ({ row: index - top + 1, cells }))
 }
 
 export function readFirstSheetRows(bytes: Uint8Array | ArrayBuffer): FirstSheetRead {
@@ -80,8 +81,10 @@ export function readFirstSheetRows(bytes: Uint8Array | ArrayBuffer): FirstSheetR
   try {
     let workbookBytes: Uint8Array
     if (startsWith(data, zipSignature)) workbookBytes = storedPackage(data)
-    else if (startsWith(data, compoundFileSignature)) workbookBytes = firstSheetCellRecords(compoundFileWorkbookStream(data))
-    else if (isBareBiff(data)) workbookBytes = firstSheetCellRecords(data)
+    else if (startsWith(data, compoundFileSignature)) {
+      const { name, stream } = compoundFileWorkbookStream(data)
+      workbookBytes = firstSheetCellRecords(stream, name === 'Book')
+    } else if (isBareBiff(data)) workbookBytes = firstSheetCellRecords(data, true)
     else throw new Error('not an Excel workbook container (.xlsx or .xls)')
     const book = read(workbookBytes, {
       type: 'array',

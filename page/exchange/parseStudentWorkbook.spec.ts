@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { parseStudentWorkbook } from './parseStudentWorkbook'
 import { plainNumberText } from './cellText'
-import { fixture, workbookOf } from './testing/fixtures'
+import { fixture, withCellMoved, workbookOf } from './testing/fixtures'
 
 const unreadable = '无法解析该文件，请确认为有效的 Excel 文件'
 
@@ -92,6 +92,7 @@ describe('faults of the whole file', () => {
   it.each([
     ['a picture renamed to .xlsx', fixture('image-renamed.xlsx')],
     ['a ZIP archive without a workbook', fixture('not-a-workbook.xlsx')],
+    ['a workbook saved with a password', fixture('password-protected.xls')],
     ['plain text with the right headers', new TextEncoder().encode('学号,姓名,性别\n1,许一,女\n')],
     ['no bytes at all', new Uint8Array()],
     ['a cut-off workbook', fixture('roster-mixed.xlsx').slice(0, 900)],
@@ -153,6 +154,15 @@ describe('cell values', () => {
     // 7 shown as "0007" and a date-formatted serial both read as their stored numbers.
     const result = oneRow({ 学号: { t: 'n', v: 7, z: '0000' }, 姓名: '许一', 性别: '男', 成绩: { t: 'n', v: 45000, z: 'yyyy-mm-dd' } })
     expect(result).toMatchObject({ ok: true, value: { rows: [{ studentNo: '7', score: 45000 }] } })
+  })
+
+  it('visits only the cells that exist, however far apart', () => {
+    const near = workbookOf([['学号', '姓名', '性别'], ['1', '许一', '女'], ['x']])
+    const result = parseStudentWorkbook(withCellMoved(near, 'A3', 'XFD1048576'))
+    expect(result).toMatchObject({
+      ok: true,
+      value: { rows: [{ studentNo: '1' }], errors: [{ row: 1048576, reason: '学号不能为空' }] },
+    })
   })
 
   it('keeps the first valid row of a number and refuses later repeats only', () => {

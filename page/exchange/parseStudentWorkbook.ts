@@ -4,7 +4,7 @@
 // student store's import enforces the class limit and uniqueness in the class.
 import { logger } from '../data/logger'
 import { errResult, okResult, validationError, type Result } from '../data/result'
-import { readFirstSheetRows } from './firstSheetRows'
+import { readFirstSheetRows, type SheetRow } from './firstSheetRows'
 import type { Gender, ImportedStudent, ImportRowError, ParsedImport } from './types'
 
 export const requiredImportHeaders = ['学号', '姓名', '性别'] as const
@@ -23,18 +23,19 @@ function readNumber(text: string): number | undefined {
 }
 
 /** Column index by trimmed header text; of two equal headers the later wins. */
-function headerColumns(header: string[]): Map<string, number> {
+function headerColumns(header: SheetRow | undefined): Map<string, number> {
   const columns = new Map<string, number>()
-  header.forEach((text, index) => columns.set(text, index))
+  const ordered = [...(header?.cells ?? [])].sort(([a], [b]) => a - b)
+  for (const [column, text] of ordered) columns.set(text, column)
   return columns
 }
 
 type RowCheck = { ok: true; student: ImportedStudent } | { ok: false; reason: string }
 
-function checkRow(cells: string[], columns: Map<string, number>): RowCheck {
+function checkRow(cells: Map<number, string>, columns: Map<string, number>): RowCheck {
   const text = (header: string) => {
-    const index = columns.get(header)
-    return index === undefined ? '' : (cells[index] ?? '')
+    const column = columns.get(header)
+    return column === undefined ? '' : (cells.get(column) ?? '')
   }
   const studentNo = text('学号')
   const name = text('姓名')
@@ -74,15 +75,13 @@ export function parseStudentWorkbook(bytes: Uint8Array | ArrayBuffer): Result<Pa
   }
   if (sheet.kind === 'no_sheet') return errResult(validationError('Excel 文件为空：未找到工作表'))
 
-  const [header = [], ...body] = sheet.rows
+  const [header, ...body] = sheet.rows
   const columns = headerColumns(header)
   const missing = requiredImportHeaders.find((required) => !columns.has(required))
   if (missing) return errResult(validationError(`Excel 缺少必需列「${missing}」`))
 
   // Row numbers count the header as row 1 and every later row of the range, blank ones too.
-  const dataRows = body
-    .map((cells, index) => ({ cells, row: index + 2 }))
-    .filter(({ cells }) => cells.some((text) => text !== ''))
+  const dataRows = body.filter(({ cells }) => [...cells.values()].some((text) => text !== ''))
   if (dataRows.length === 0) return errResult(validationError('Excel 文件为空：表头下没有数据行'))
 
   const rows: ImportedStudent[] = []

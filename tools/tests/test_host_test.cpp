@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <thread>
 
@@ -192,6 +193,61 @@ TEST_F(TestHostTest, SurvivesMalformedRequests) {
   const auto page = client->Get("/");
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
+}
+
+// The file commands with scripted dialog answers, as the page's backup, restore and import use them.
+TEST_F(TestHostTest, ScriptedDialogAnswersAdmitExactlyThePickedFiles) {
+  const fs::path outside = folder.parent_path() / (folder.filename().string() + "-files");
+  fs::create_directories(outside);
+  const fs::path roster = outside / "名单.xlsx", backup = outside / "Quillane备份.db";
+  { std::ofstream(roster) << "roster"; }
+  const httplib::Headers keyed{{"Quillane-Invoke-Key", host->key}};
+  auto script = [&](const json& answers) { return client->Post("/__test/dialogs", keyed, answers.dump(), "application/json"); };
+  auto body_of = [](const httplib::Result& result) { return result ? json::parse(result->body) : json("no answer"); };
+
+  EXPECT_EQ(client->Post("/__test/dialogs", json{{"open", {roster}}}.dump(), "application/json")->status, 403);
+  EXPECT_EQ(script(json{{"open", {"x", 5}}})->status, 400);
+  ASSERT_EQ(script(json{{"open", {roster.string(), nullptr}}, {"save", {backup.string()}}})->status, 200);
+
+  EXPECT_EQ(body_of(invoke("plugin:fs|read_file", {{"path", roster.string()}})),
+            "forbidden path: " + roster.string());
+  const json filters = {{{"name", "Excel"}, {"extensions", {"xlsx", "xls"}}}};
+  EXPECT_EQ(body_of(invoke("plugin:dialog|open", {{"options", {{"filters", filters}, {"multiple", false}}}})), roster.string());
+  EXPECT_TRUE(body_of(invoke("plugin:dialog|open", {{"options", json::object()}})).is_null()) << "the scripted cancel";
+  const auto read = invoke("plugin:fs|read_file", {{"path", roster.string()}});
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->get_header_value("Content-Type"), "application/octet-stream");
+  EXPECT_EQ(read->body, "roster");
+  EXPECT_EQ(body_of(invoke("plugin:opener|open_path", {{"path", roster.string()}})),
+            "Not allowed to open path " + roster.string());
+
+  EXPECT_EQ(body_of(invoke("plugin:dialog|save", {{"options", {{"defaultPath", "Quillane备份.db"}}}})), backup.string());
+  const auto written = client->Post("/ipc/" + encoded("plugin:fs|write_file"),
+                                    {{"Quillane-Invoke-Key", host->key}, {"path", encoded(backup.string())}, {"options", "undefined"}},
+                                    "copy", "application/octet-stream");
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->status, 200) << written->body;
+  EXPECT_TRUE(body_of(invoke("plugin:opener|open_path", {{"path", backup.string()}})).is_null());
+
+  const json report = body_of(client->Get("/__test/dialogs", keyed));
+  EXPECT_EQ(report["requests"].size(), 3u);
+  EXPECT_EQ(report["requests"][0]["filters"], filters);
+  EXPECT_EQ(report["requests"][2]["proposedName"], "Quillane备份.db");
+  EXPECT_EQ(report["opened"], json::array({backup.string()}));
+  fs::remove_all(outside);
+}
+
+TEST_F(TestHostTest, GrantsTheDatabaseFileAndRefusesItsNeighbours) {
+  ASSERT_EQ(invoke("plugin:sql|load", {{"db", "sqlite:seating.db"}})->status, 200);
+  const auto database = invoke("plugin:fs|read_file", {{"path", "seating.db"}, {"options", {{"baseDir", 14}}}});
+  ASSERT_TRUE(database);
+  EXPECT_EQ(database->status, 200);
+  EXPECT_EQ(database->body.substr(0, 15), "SQLite format 3");
+  const auto neighbour = invoke("plugin:fs|read_file", {{"path", "seating.db-wal"}, {"options", {{"baseDir", 14}}}});
+  ASSERT_TRUE(neighbour);
+  EXPECT_EQ(json::parse(neighbour->body), "forbidden path: " + (folder / "seating.db-wal").string());
+  EXPECT_EQ(json::parse(invoke("plugin:window|set_title", {{"title", "x"}})->body),
+            "Command plugin:window|set_title not allowed by ACL");
 }
 
 TEST_F(TestHostTest, EndsWhenItsInputClosesOrOnSigterm) {

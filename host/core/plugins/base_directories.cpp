@@ -16,6 +16,7 @@ std::optional<std::filesystem::path> inside(const std::filesystem::path& folder,
 }  // namespace
 
 std::filesystem::path BaseDirectories::application_folder() const {
+  if (!folders_.application.empty()) return folders_.application;
   return folders_.config / application_identifier;
 }
 
@@ -37,7 +38,9 @@ std::optional<std::filesystem::path> BaseDirectories::folder(int number) const {
     case BaseDirectory::temp: return present(folders_.temp);
     // Both name the folder of seating.db, as the roaming folder does on the reference platform.
     case BaseDirectory::app_config:
-    case BaseDirectory::app_data: return inside(folders_.config, id);
+    case BaseDirectory::app_data:
+      if (folders_.application.empty() && folders_.config.empty()) return std::nullopt;
+      return application_folder();
     case BaseDirectory::app_local_data: return inside(folders_.data, id);
     case BaseDirectory::app_cache: return inside(folders_.cache, id);
     case BaseDirectory::app_log: {

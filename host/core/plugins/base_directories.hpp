@@ -14,6 +14,8 @@ inline constexpr std::string_view application_identifier = "com.quillane.app";
 // The user's folders as the desktop names them; an empty path means the
 // system has no such folder.
 struct UserFolders {
+  // The folder of seating.db (base directories 13 and 14); empty: config + "/com.quillane.app".
+  std::filesystem::path application;
   std::filesystem::path home;
   std::filesystem::path config;   // g_get_user_config_dir()
   std::filesystem::path data;     // g_get_user_data_dir()

@@ -21,6 +21,11 @@ std::vector<std::string> DialogPlugin::page_scripts() const {
   return {page_script_};
 }
 
+void DialogPlugin::on_exit() {
+  chooser_->abandon();
+  messages_->abandon();
+}
+
 CommandResponse DialogPlugin::run(std::string_view command, const CommandRequest& request) {
   if (command == "open" || command == "save") return choose(command, request);
   if (command == "message") return message(request);

@@ -22,6 +22,8 @@ class DialogPlugin final : public Plugin {
   bool has_command(std::string_view command) const override;
   CommandResponse run(std::string_view command, const CommandRequest& request) override;
   std::vector<std::string> page_scripts() const override;
+  // No dialog can be answered once the event loop has ended: their tasks are let go.
+  void on_exit() override;
 
  private:
   CommandResponse choose(std::string_view command, const CommandRequest& request);

@@ -36,6 +36,8 @@ class FileChooser {
   virtual ~FileChooser() = default;
   // The picked files (one unless multiple), or nullopt when cancelled.
   virtual std::optional<std::vector<std::filesystem::path>> choose(const FileChooserRequest& request) = 0;
+  // Answers every dialog still open as cancelled; called once the event loop has ended.
+  virtual void abandon() {}
 };
 
 class MessageDialog {
@@ -43,6 +45,8 @@ class MessageDialog {
   virtual ~MessageDialog() = default;
   // Returns when the user has closed the message.
   virtual void show(const MessageRequest& request) = 0;
+  // Lets every waiting show() return; called once the event loop has ended.
+  virtual void abandon() {}
 };
 
 }  // namespace quillane

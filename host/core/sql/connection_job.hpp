@@ -24,6 +24,13 @@ struct ConnectionJob {
   Clock::time_point deadline;
   std::atomic<int> state = waiting;
 
+  // Calls reply; a reply that throws must not take the calling thread down.
+  void answer(CommandResponse response) noexcept {
+    try {
+      reply(std::move(response));
+    } catch (...) {
+    }
+  }
   // The worker's claim; false when the job was answered otherwise already.
   bool start() {
     int expected = waiting;
@@ -33,7 +40,7 @@ struct ConnectionJob {
   bool abandon(const std::string& text) {
     int expected = waiting;
     if (!state.compare_exchange_strong(expected, abandoned)) return false;
-    reply(CommandResponse::fail(text));
+    answer(CommandResponse::fail(text));
     return true;
   }
 };

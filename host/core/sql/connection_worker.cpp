@@ -47,7 +47,7 @@ void ConnectionWorker::submit(Work work, Reply reply) {
     std::unique_lock lock(mutex_);
     if (closed_) {
       lock.unlock();
-      job->reply(CommandResponse::fail(sql_texts::closed_pool));
+      job->answer(CommandResponse::fail(sql_texts::closed_pool));
       return;
     }
     must_wait = busy_ || !queue_.empty();
@@ -86,9 +86,11 @@ std::optional<std::string> ConnectionWorker::ensure_connection() {
   // A connection that sat idle is tested before it is used again (one in use a
   // moment ago needs no test); never inside a transaction, which replacing it
   // would lose.
-  if (connection_ && Clock::now() - last_used_ >= test_after_idle && !connection_->in_transaction() &&
-      !connection_->test())
-    retire();
+  if (connection_ && !connection_->in_transaction()) {
+    const auto idle = Clock::now() - last_used_;
+    // Work may arrive just as the idle time ends, before the worker woke to retire it.
+    if (idle >= timings_.idle_timeout || (idle >= test_after_idle && !connection_->test())) retire();
+  }
   if (connection_) return std::nullopt;
   auto opened = Connection::open(options_);
   if (auto* failure = std::get_if<std::string>(&opened)) return std::move(*failure);
@@ -134,20 +136,22 @@ void ConnectionWorker::loop() {
 
     if (!job->work) {  // a close
       retire();
-      job->reply(CommandResponse::ok(true));
+      job->answer(CommandResponse::ok(true));
     } else if (job->start()) {
       if (auto failure = ensure_connection()) {
-        job->reply(CommandResponse::fail(std::move(*failure)));
+        job->answer(CommandResponse::fail(std::move(*failure)));
       } else {
         CommandResponse response;
         try {
           response = job->work(*connection_);
         } catch (const std::exception& e) {
           response = CommandResponse::fail(e.what());
+        } catch (...) {
+          response = CommandResponse::fail("unknown failure");
         }
         last_used_ = Clock::now();
         if (last_used_ - opened_at_ >= timings_.max_lifetime && !connection_->in_transaction()) retire();
-        job->reply(std::move(response));
+        job->answer(std::move(response));
       }
     }
     job.reset();

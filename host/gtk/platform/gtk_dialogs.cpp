@@ -1,33 +1,35 @@
 #include "gtk_dialogs.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <future>
-#include <memory>
 
 namespace quillane::gtk {
-namespace {
 
-// An answer that is given exactly once: by the dialog, or as "cancelled" when
-// the event loop drops the work without running it.
-template <typename T>
-class Answer {
+using Picked = std::optional<std::vector<std::filesystem::path>>;
+
+// Given exactly once: by the dialog, by abandon(), or as "cancelled" when the
+// event loop drops the work without running it.
+class GtkDialogs::PendingAnswer {
  public:
-  explicit Answer(T fallback) : fallback_(std::move(fallback)) {}
-  ~Answer() { give(std::move(fallback_)); }
-  void give(T value) {
+  ~PendingAnswer() { give(std::nullopt); }
+  void give(Picked value) {
+    std::lock_guard lock(mutex_);
     if (given_) return;
     given_ = true;
     promise_.set_value(std::move(value));
   }
-  std::future<T> future() { return promise_.get_future(); }
+  std::future<Picked> future() { return promise_.get_future(); }
 
  private:
-  T fallback_;
+  std::mutex mutex_;
   bool given_ = false;
-  std::promise<T> promise_;
+  std::promise<Picked> promise_;
 };
 
-using Picked = std::optional<std::vector<std::filesystem::path>>;
+namespace {
+
+using PendingAnswer = GtkDialogs::PendingAnswer;
 
 // "xlsx" → "*.[xX][lL][sS][xX]": the chooser's patterns are case-sensitive, the files' names are not.
 std::string extension_pattern(const std::string& extension) {
@@ -38,23 +40,17 @@ std::string extension_pattern(const std::string& extension) {
       pattern += static_cast<char>(std::tolower(c));
       pattern += static_cast<char>(std::toupper(c));
       pattern += ']';
-    } else if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\') {
-      pattern += '\\';
-      pattern += static_cast<char>(c);
     } else {
+      if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\') pattern += '\\';
       pattern += static_cast<char>(c);
     }
   }
   return pattern;
 }
 
-struct ChooserCall {
-  Answer<Picked> answer{std::nullopt};
-  GtkFileChooserNative* dialog = nullptr;
-};
+void free_pending(gpointer data, GClosure*) { delete static_cast<std::shared_ptr<PendingAnswer>*>(data); }
 
 void on_chooser_response(GtkNativeDialog* native, gint response, gpointer data) {
-  auto* call = static_cast<std::shared_ptr<ChooserCall>*>(data);
   Picked picked;
   if (response == GTK_RESPONSE_ACCEPT) {
     std::vector<std::filesystem::path> files;
@@ -68,18 +64,15 @@ void on_chooser_response(GtkNativeDialog* native, gint response, gpointer data) 
     g_slist_free_full(list, g_object_unref);
     if (!files.empty()) picked = std::move(files);
   }
-  (*call)->answer.give(std::move(picked));
+  (*static_cast<std::shared_ptr<PendingAnswer>*>(data))->give(std::move(picked));
   g_object_unref(native);
 }
 
-void free_call(gpointer data, GClosure*) { delete static_cast<std::shared_ptr<ChooserCall>*>(data); }
-
-void show_chooser(const FileChooserRequest& request, GtkWindow* parent, std::shared_ptr<ChooserCall> call) {
+void show_chooser(const FileChooserRequest& request, GtkWindow* parent, std::shared_ptr<PendingAnswer> pending) {
   const bool save = request.kind == FileChooserRequest::Kind::save;
-  const std::string fallback_title = save ? "保存" : "打开";
+  const std::string title = request.title.empty() ? (save ? "保存" : "打开") : request.title;
   GtkFileChooserNative* native = gtk_file_chooser_native_new(
-      request.title.empty() ? fallback_title.c_str() : request.title.c_str(), parent,
-      save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
+      title.c_str(), parent, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, nullptr, nullptr);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(native);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(native), TRUE);
   if (save) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
@@ -98,9 +91,8 @@ void show_chooser(const FileChooserRequest& request, GtkWindow* parent, std::sha
       gtk_file_chooser_set_filename(chooser, (*request.start_folder / *request.proposed_name).c_str());
   }
 
-  call->dialog = native;
-  g_signal_connect_data(native, "response", G_CALLBACK(on_chooser_response), new std::shared_ptr<ChooserCall>(call),
-                        free_call, GConnectFlags{});
+  g_signal_connect_data(native, "response", G_CALLBACK(on_chooser_response),
+                        new std::shared_ptr<PendingAnswer>(std::move(pending)), free_pending, GConnectFlags{});
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(native));
 }
 
@@ -111,38 +103,59 @@ GtkMessageType message_type(const std::string& kind) {
 }
 
 void on_message_response(GtkDialog* dialog, gint, gpointer data) {
-  static_cast<std::shared_ptr<Answer<bool>>*>(data)->get()->give(true);
+  (*static_cast<std::shared_ptr<PendingAnswer>*>(data))->give(std::nullopt);
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
-void free_message(gpointer data, GClosure*) { delete static_cast<std::shared_ptr<Answer<bool>>*>(data); }
+void show_message(const MessageRequest& request, GtkWindow* parent, std::shared_ptr<PendingAnswer> pending) {
+  GtkWidget* dialog = gtk_message_dialog_new(
+      parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+      message_type(request.kind), GTK_BUTTONS_OK, "%s", request.message.c_str());
+  if (!request.title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), request.title.c_str());
+  g_signal_connect_data(dialog, "response", G_CALLBACK(on_message_response),
+                        new std::shared_ptr<PendingAnswer>(std::move(pending)), free_pending, GConnectFlags{});
+  gtk_widget_show(dialog);
+}
 
 }  // namespace
 
 GtkDialogs::GtkDialogs(EventLoopDispatch dispatch, ParentWindow parent)
     : dispatch_(std::move(dispatch)), parent_(std::move(parent)) {}
 
+std::shared_ptr<PendingAnswer> GtkDialogs::track(std::shared_ptr<PendingAnswer> pending) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(pending_, [](const std::weak_ptr<PendingAnswer>& entry) { return entry.expired(); });
+  pending_.push_back(pending);
+  return pending;
+}
+
 std::optional<std::vector<std::filesystem::path>> GtkDialogs::choose(const FileChooserRequest& request) {
-  auto call = std::make_shared<ChooserCall>();
-  auto answer = call->answer.future();
-  dispatch_([call, request, parent = parent_]() mutable {
-    show_chooser(request, parent ? parent() : nullptr, std::move(call));
+  auto pending = track(std::make_shared<PendingAnswer>());
+  auto answer = pending->future();
+  dispatch_([pending = std::move(pending), request, parent = parent_]() mutable {
+    show_chooser(request, parent ? parent() : nullptr, std::move(pending));
   });
   return answer.get();
 }
 
 void GtkDialogs::show(const MessageRequest& request) {
-  auto answer = std::make_shared<Answer<bool>>(false);
-  auto closed = answer->future();
-  dispatch_([answer, request, parent = parent_]() mutable {
-    GtkWidget* dialog = gtk_message_dialog_new(parent ? parent() : nullptr, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                               message_type(request.kind), GTK_BUTTONS_OK, "%s", request.message.c_str());
-    if (!request.title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), request.title.c_str());
-    g_signal_connect_data(dialog, "response", G_CALLBACK(on_message_response),
-                          new std::shared_ptr<Answer<bool>>(std::move(answer)), free_message, GConnectFlags{});
-    gtk_widget_show(dialog);
+  auto pending = track(std::make_shared<PendingAnswer>());
+  auto closed = pending->future();
+  dispatch_([pending = std::move(pending), request, parent = parent_]() mutable {
+    show_message(request, parent ? parent() : nullptr, std::move(pending));
   });
   closed.get();
+}
+
+void GtkDialogs::abandon() {
+  std::vector<std::shared_ptr<PendingAnswer>> open;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& entry : pending_)
+      if (auto pending = entry.lock()) open.push_back(std::move(pending));
+    pending_.clear();
+  }
+  for (const auto& pending : open) pending->give(std::nullopt);
 }
 
 }  // namespace quillane::gtk

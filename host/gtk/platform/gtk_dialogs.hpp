@@ -4,6 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include <gtk/gtk.h>
 
@@ -21,10 +24,18 @@ class GtkDialogs final : public FileChooser, public MessageDialog {
 
   std::optional<std::vector<std::filesystem::path>> choose(const FileChooserRequest& request) override;
   void show(const MessageRequest& request) override;
+  void abandon() override;
+
+  // One waiting task's answer: given once, by its dialog or by abandon().
+  class PendingAnswer;
 
  private:
+  std::shared_ptr<PendingAnswer> track(std::shared_ptr<PendingAnswer> pending);
+
   EventLoopDispatch dispatch_;
   ParentWindow parent_;
+  std::mutex mutex_;
+  std::vector<std::weak_ptr<PendingAnswer>> pending_;
 };
 
 }  // namespace quillane::gtk

@@ -16,6 +16,18 @@ for (const table of ['classes', 'students', 'exclusions', 'seating_records', 'se
   check(report.tables?.fulfilled?.includes(table), `table ${table} missing after the first load`)
 check(report.unknownCommand?.rejected === 'Command plugin:nope|x not allowed by ACL',
   `an unknown plugin command answered ${JSON.stringify(report.unknownCommand)}`)
+const permissions = report.permissions ?? {}
+for (const [name, answer] of Object.entries(permissions.refused ?? {}))
+  check(answer?.rejected === `Command ${name} not allowed by ACL`, `${name} answered ${JSON.stringify(answer)}`)
+check(Object.keys(permissions.refused ?? {}).length === 4, 'the refused commands were not tried')
+check(permissions.database?.fulfilled > 0, `reading seating.db with base directory 14 answered ${JSON.stringify(permissions.database)}`)
+check(permissions.unpicked?.rejected === 'forbidden path: /etc/hostname',
+  `reading a file never picked answered ${JSON.stringify(permissions.unpicked)}`)
+check(permissions.fileUrl?.rejected === 'Not allowed to open url file:///etc/hostname',
+  `opening a file: URL answered ${JSON.stringify(permissions.fileUrl)}`)
+check(permissions.openPath?.rejected === 'Not allowed to open path /etc/hostname',
+  `opening a file never saved answered ${JSON.stringify(permissions.openPath)}`)
+check(permissions.alertRedirected === true, 'window.alert was not redirected to the dialog service')
 check(report.applicationCommand?.rejected === 'Command x not found',
   `an application command answered ${JSON.stringify(report.applicationCommand)}`)
 check(typeof report.bytesBody?.rejected === 'string' && report.bytesBody.rejected.includes('invalid args'),

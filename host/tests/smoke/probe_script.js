@@ -31,6 +31,19 @@ report.bytesAnswer = await attempt(async () => {
 // Bytes as the body: they cross to the host, which reads no arguments from them.
 report.bytesBody = await attempt(() => ipc.invoke('plugin:sql|select', new Uint8Array([1, 2, 3]), {}))
 
+// The permission set: a name outside it is refused before anything runs, whatever
+// the call carries; the granted file and opener commands keep to their scopes.
+report.permissions = { refused: {} }
+for (const name of ['plugin:window|set_title', 'plugin:window|close', 'plugin:fs|remove', 'plugin:dialog|confirm'])
+  report.permissions.refused[name] = await attempt(() => ipc.invoke(name, { label: 'main', title: 'x', path: '/tmp/x' }, {}))
+report.permissions.database = await attempt(async () =>
+  new Uint8Array(await ipc.invoke('plugin:fs|read_file', { path: 'seating.db', options: { baseDir: 14 } }, {})).length)
+report.permissions.unpicked = await attempt(() => ipc.invoke('plugin:fs|read_file', { path: '/etc/hostname' }, {}))
+report.permissions.fileUrl = await attempt(() => ipc.invoke('plugin:opener|open_url', { url: 'file:///etc/hostname' }, {}))
+report.permissions.openPath = await attempt(() => ipc.invoke('plugin:opener|open_path', { path: '/etc/hostname' }, {}))
+// The dialog service's page script has taken over alert (calling it would open a real message box).
+report.permissions.alertRedirected = typeof window.alert === 'function' && !/\[native code\]/.test(String(window.alert))
+
 // Bad input straight at both schemes: each gets an answer and the window lives on.
 const status = async (url, init) => {
   try {

@@ -3,7 +3,7 @@
 import { readFileSync } from 'node:fs'
 import { fileURLToPath } from 'node:url'
 import { read, utils, write, type CellObject } from '@e965/xlsx'
-import { strFromU8, unzipSync } from 'fflate'
+import { strFromU8, strToU8, unzipSync, zipSync } from 'fflate'
 import type { Student } from '../types'
 
 export function fixture(name: string): Uint8Array {
@@ -13,8 +13,17 @@ export function fixture(name: string): Uint8Array {
 /** An .xlsx whose first sheet holds these rows; strings become text cells. */
 export function workbookOf(rows: (string | number | CellObject | null)[][]): Uint8Array {
   const book = utils.book_new()
-  utils.book_append_sheet(book, utils.aoa_to_sheet(rows), 'Sheet1')
+  const sheet = utils.aoa_to_sheet(rows)
+  utils.book_append_sheet(book, sheet, 'Sheet1')
   return new Uint8Array(write(book, { type: 'array', bookType: 'xlsx' }) as ArrayBuffer)
+}
+
+/** The workbook with one cell reference of its first sheet rewritten, as a damaged file might have it. */
+export function withCellMoved(bytes: Uint8Array, from: string, to: string): Uint8Array {
+  const parts = unzipSync(bytes)
+  const name = 'xl/worksheets/sheet1.xml'
+  parts[name] = strToU8(strFromU8(parts[name]).replace(`r="${from}"`, `r="${to}"`))
+  return zipSync(parts)
 }
 
 export interface WrittenSheet {

@@ -46,21 +46,31 @@ describe('keeping classes', () => {
     expect(await home.emptyState.count()).toBe(0)
   })
 
-  it('shows the schema refusal of 16 rows in the banner and keeps the form', async () => {
+  it.each([
+    { typed: { rows: '16' }, refusal: 'banner' },
+    { typed: { cols: '0' }, refusal: 'banner' },
+    { typed: { rows: '' }, refusal: 'banner' },
+    { typed: { rows: '7.5' }, refusal: 'notice' },
+  ])('refuses the room $typed and keeps the form as typed', async ({ typed, refusal }) => {
     await home.openCreateDialog()
-    await home.fillCreateForm({ name: '超大班', rows: '16' })
+    await home.fillCreateForm({ name: '超大班', rows: '7', cols: '8', ...typed })
     await home.pressCreate()
-    await home.banner.waitFor()
-    expect(await home.banner.textContent()).toContain('创建班级失败')
+    if (refusal === 'banner') {
+      await home.banner.waitFor()
+      expect(await home.banner.textContent()).toContain('创建班级失败')
+    } else {
+      await browser.page.getByText('行数和列数必须是整数').first().waitFor()
+    }
     expect(await home.dialog.isVisible()).toBe(true)
-    expect(await home.dialog.getByLabel('行数').inputValue()).toBe('16')
+    expect(await home.dialog.getByLabel('班级名称').inputValue()).toBe('超大班')
+    if (typed.rows !== undefined) expect(await home.dialog.getByLabel('行数').inputValue()).toBe(typed.rows)
     await home.dialog.getByRole('button', { name: '取消' }).click()
     await home.dialog.waitFor({ state: 'detached' })
     expect(await home.cards.count()).toBe(2)
   })
 
   it('shows typed markup as text, never as HTML', async () => {
-    // The cancelled form kept its 16 rows; a teacher corrects them.
+    // The cancelled form kept what was typed; a teacher corrects the rows.
     await home.createClass({ name: '<img src=x onerror="document.title=1">四班', rows: '6', podium: '左', layout: '小组布局' })
     const card = home.card('四班')
     expect(await card.textContent()).toContain('<img src=x onerror="document.title=1">四班')

@@ -13,6 +13,8 @@ const repository = resolve(dirname(fileURLToPath(import.meta.url)), '../../..')
 const program = join(repository, 'build/host/quillane')
 const screenshotFile = join(repository, 'build/smoke/home-window.png')
 const accent = '#19c8b9'
+// A slow machine may take a while for its first webview process.
+const startBudgetMs = 90000
 
 let xvfb: VirtualDisplay
 let home: string
@@ -78,7 +80,7 @@ describe('the program under Xvfb', () => {
     await until('the home page', async () => (await pixelAt(xvfb.display, area.x + 150, area.y + 85)) === accent)
     // The "新建班级" button at the top right of the main area.
     expect(await pixelAt(xvfb.display, area.x + area.width - 40, area.y + 32)).toBe(accent)
-  })
+  }, startBudgetMs)
 
   it('creates and migrates seating.db in the user folder', async () => {
     const database = join(home, 'config/com.quillane.app/seating.db')
@@ -91,7 +93,7 @@ describe('the program under Xvfb', () => {
     // The second migration's column is there too.
     const columns = execFileSync('sqlite3', [database, "SELECT name FROM pragma_table_info('seating_rule_configs')"])
     expect(columns.toString().split('\n')).toContain('isolated_ids')
-  })
+  }, startBudgetMs)
 
   it('saves a screenshot of the window', async () => {
     // Let the empty state follow the first answer from the database.

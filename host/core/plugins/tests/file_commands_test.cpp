@@ -85,7 +85,7 @@ TEST_F(FileCommandsTest, ASavedFileIsWritableAndOpenable) {
   EXPECT_EQ(text_of(run.write(backup, "copy")), "null");
   EXPECT_EQ(read_text(backup), "copy");
   EXPECT_TRUE(run.open_path(backup).json.is_null());
-  EXPECT_EQ(run.opener->opened, std::vector<std::string>{backup.string()});
+  EXPECT_EQ(run.opener->opened(), std::vector<std::string>{backup.string()});
 }
 
 TEST_F(FileCommandsTest, ARestartForgetsEveryPick) {

@@ -144,7 +144,9 @@ TEST_F(FsPluginTest, WriteFileReadsItsHeaders) {
   EXPECT_EQ(read_text(db), "absolute");
   // A %-encoded separator decodes to a separator, and the decoded path is what is checked.
   EXPECT_TRUE(write("..%2F..%2Foutside%2Fsecret.txt", "x", R"({"baseDir":14})").error.starts_with("forbidden path: "));
+  EXPECT_TRUE(write("seating.db%00.txt", "x", R"({"baseDir":14})").error.starts_with("forbidden path: "));
   EXPECT_EQ(read_text(home.outside() / "secret.txt"), "secret");
+  EXPECT_EQ(read_text(home.app() / "seating.db"), "absolute");
 }
 
 TEST_F(FsPluginTest, WriteFileTakesRawBytesOrAListOfNumbers) {

@@ -47,7 +47,7 @@ TEST_F(OpenerPluginTest, OpensOnlyUrlsOfTheScopeAndNeverWithANamedProgram) {
   }
   EXPECT_EQ(call("open_url", {{"url", "https://example.org"}, {"with", "firefox"}}).error,
             "Not allowed to open url https://example.org with firefox");
-  EXPECT_EQ(system->opened.size(), 4u);
+  EXPECT_EQ(system->opened().size(), 4u);
 }
 
 TEST_F(OpenerPluginTest, OpensOnlyFilesChosenInASaveDialog) {
@@ -60,16 +60,16 @@ TEST_F(OpenerPluginTest, OpensOnlyFilesChosenInASaveDialog) {
   scope->add_pick(picked, FileAccessScope::Origin::open_dialog);
 
   EXPECT_TRUE(call("open_path", {{"path", saved.string()}}).json.is_null());
-  EXPECT_EQ(system->opened, std::vector<std::string>{saved.string()});
+  EXPECT_EQ(system->opened(), std::vector<std::string>{saved.string()});
   for (const auto& refused : {picked, home.app() / "seating.db", home.root() / "other.xlsx"})
     EXPECT_EQ(call("open_path", {{"path", refused.string()}}).error, "Not allowed to open path " + refused.string());
   EXPECT_EQ(call("open_path", {{"path", saved.string()}, {"with", "/bin/sh"}}).error,
             "Not allowed to open path " + saved.string() + " with /bin/sh");
-  EXPECT_EQ(system->opened.size(), 1u);
+  EXPECT_EQ(system->opened().size(), 1u);
 }
 
 TEST_F(OpenerPluginTest, AnswersTheSystemsFailure) {
-  system->failure = "no application handles this file";
+  system->fail_with("no application handles this file");
   EXPECT_EQ(call("open_url", {{"url", "https://example.org"}}).error, "no application handles this file");
   EXPECT_EQ(call("open_path", Json::object()).error,
             "invalid args `path` for command `open_path`: command open_path missing required key path");
