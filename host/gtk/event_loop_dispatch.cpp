@@ -22,4 +22,13 @@ void dispatch_to_event_loop(std::function<void()> work) {
   g_idle_add_full(G_PRIORITY_DEFAULT, run_once, new std::function<void()>(std::move(work)), release);
 }
 
+void run_on_event_loop(std::function<void()> work) {
+  // The event-loop thread is the one that runs the default main context.
+  if (g_main_context_is_owner(g_main_context_default())) {
+    work();
+    return;
+  }
+  dispatch_to_event_loop(std::move(work));
+}
+
 }  // namespace quillane::gtk

@@ -8,4 +8,7 @@ namespace quillane::gtk {
 
 void dispatch_to_event_loop(std::function<void()> work);
 
+// Runs work at once when called on the event-loop thread, else dispatches it.
+void run_on_event_loop(std::function<void()> work);
+
 }  // namespace quillane::gtk

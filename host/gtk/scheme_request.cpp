@@ -1,22 +1,15 @@
 #include "scheme_request.hpp"
 
-#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <memory>
 #include <string>
 
+#include "ascii_lower.hpp"
 #include "event_loop_dispatch.hpp"
 #include "glib_ptr.hpp"
 
 namespace quillane::gtk {
 namespace {
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 void read_all(GInputStream* stream, std::vector<std::uint8_t>& body) {
   std::uint8_t chunk[64 * 1024];
@@ -38,7 +31,7 @@ HttpRequest read_scheme_request(WebKitURISchemeRequest* request, bool with_body)
     soup_message_headers_iter_init(&iter, headers);
     const char* name = nullptr;
     const char* value = nullptr;
-    while (soup_message_headers_iter_next(&iter, &name, &value)) out.headers[lower(name)] = value;
+    while (soup_message_headers_iter_next(&iter, &name, &value)) out.headers[ascii_lower(name)] = value;
   }
   if (with_body) {
     if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
@@ -61,7 +54,7 @@ void finish_scheme_request(WebKitURISchemeRequest* request, HttpResponse respons
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   for (const auto& [name, value] : response.headers) {
     // The page sees a content type only when it is in the header map as well.
-    if (lower(name) == "content-type")
+    if (ascii_lower(name) == "content-type")
       webkit_uri_scheme_response_set_content_type(answer.get(), value.c_str());
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   }
@@ -81,13 +74,13 @@ std::function<void(HttpResponse)> reply_on_event_loop(WebKitURISchemeRequest* re
   g_object_ref(request);
   // WebKit objects are released on the event-loop thread only, whichever thread drops the last copy.
   std::shared_ptr<Pending> pending(new Pending{request}, [](Pending* p) {
-    dispatch_to_event_loop([request = p->request] { g_object_unref(request); });
+    run_on_event_loop([request = p->request] { g_object_unref(request); });
     delete p;
   });
   return [pending](HttpResponse response) {
     if (pending->answered.exchange(true)) return;
     auto shared = std::make_shared<HttpResponse>(std::move(response));
-    dispatch_to_event_loop([pending, shared] { finish_scheme_request(pending->request, std::move(*shared)); });
+    run_on_event_loop([pending, shared] { finish_scheme_request(pending->request, std::move(*shared)); });
   };
 }
 

@@ -1,21 +1,14 @@
 #include "script_message_channel.hpp"
 
-#include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <memory>
 
+#include "ascii_lower.hpp"
 #include "event_loop_dispatch.hpp"
 #include "glib_ptr.hpp"
 
 namespace quillane::gtk {
 namespace {
-
-std::string lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
 
 std::string text_of(JSCValue* value) {
   GCharPtr text(jsc_value_to_string(value));
@@ -32,7 +25,7 @@ void read_headers(JSCValue* object, std::map<std::string, std::string>& headers)
   if (!names) return;
   for (gchar** name = names; *name; ++name) {
     auto value = adopt(jsc_value_object_get_property(object, *name));
-    if (value && jsc_value_is_string(value.get())) headers[lower(*name)] = text_of(value.get());
+    if (value && jsc_value_is_string(value.get())) headers[ascii_lower(*name)] = text_of(value.get());
   }
   g_strfreev(names);
 }
@@ -62,7 +55,7 @@ bool read_message(JSCValue* message, const std::string& base, HttpRequest& reque
 
 std::string content_type(const HttpResponse& response) {
   for (const auto& [name, value] : response.headers)
-    if (lower(name) == "content-type") return value;
+    if (ascii_lower(name) == "content-type") return value;
   return "";
 }
 
@@ -103,12 +96,12 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   // Held until the answer, then released on the event-loop thread.
   auto pending = std::shared_ptr<PendingReply>(
       new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))},
-      [](PendingReply* p) { dispatch_to_event_loop([p] { delete p; }); });
+      [](PendingReply* p) { run_on_event_loop([p] { delete p; }); });
   auto answered = std::make_shared<std::atomic<bool>>(false);
   HttpReply answer = [pending, answered](HttpResponse response) {
     if (answered->exchange(true)) return;
     auto shared = std::make_shared<HttpResponse>(std::move(response));
-    dispatch_to_event_loop([pending, shared] {
+    run_on_event_loop([pending, shared] {
       auto value = answer_value(pending->context, std::move(*shared));
       webkit_script_message_reply_return_value(pending->reply, value.get());
     });

@@ -53,7 +53,18 @@ const status = async (url, init) => {
   }
 }
 const ipcBase = 'quillane-ipc://localhost/'
+const handler = window.webkit.messageHandlers.quillane
+const message = async (value) => {
+  try {
+    return (await handler.postMessage(value))[0]
+  } catch (failure) {
+    return 'failed: ' + String(failure)
+  }
+}
 report.badInput = {
+  messageNotAList: await message(42),
+  messageBodyNotText: await message([encodeURIComponent('plugin:sql|select'), {}, { db }]),
+  messageWithoutKey: await message([encodeURIComponent('plugin:sql|select'), {}, JSON.stringify({ db, query: 'SELECT 1', values: [] })]),
   noKey: await status(ipcBase + encodeURIComponent('plugin:sql|select'), {
     method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{"db":"sqlite:seating.db"}' }),
   wrongKey: await status(ipcBase + encodeURIComponent('plugin:sql|load'), {

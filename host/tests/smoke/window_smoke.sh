@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The window under a real X server (run inside xvfb-run): the probe build
 # starts, serves its page, migrates seating.db at the page's first load in a
-# fresh HOME, answers good and bad calls, and ends with 0 when its window is
-# closed; the shipped program shows its window and ends with 0 when a close
-# request arrives as from a window manager.
+# fresh HOME, answers good and bad calls, and ends with 0 and its database
+# closed when its window is closed; the shipped program shows its window and
+# ends the same way when a close request arrives as from a window manager.
 # Arguments: probe binary, program binary, close-window helper.
 set -u
 probe="$1" program="$2" close_window="$3"
@@ -28,7 +28,10 @@ window="$(sed -n 's/^window //p' "$work/probe.txt")"
 echo "report $report"
 echo "window $window"
 node "$here/check_report.mjs" "$report" "$window" || fail "the report shows faults"
-[ -f "$HOME/.config/com.quillane.app/seating.db" ] || fail "seating.db was not created in the configuration folder"
+db="$HOME/.config/com.quillane.app/seating.db"
+[ -f "$db" ] || fail "seating.db was not created in the configuration folder"
+# SQLite removes the write-ahead log when the last connection closes.
+[ ! -e "$db-wal" ] || fail "seating.db was still open when the program ended"
 [ -d "$HOME/.local/share/com.quillane.app" ] || fail "the webview's data folder was not made"
 
 echo "== shipped program"
@@ -56,4 +59,5 @@ wait "$pid"
 rc=$?
 pid=""
 [ "$rc" -eq 0 ] || { cat "$work/program.txt"; fail "the program ended with $rc"; }
+[ ! -e "$db-wal" ] || fail "the page's database was still open when the program ended"
 echo "window smoke: passed"
