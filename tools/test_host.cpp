@@ -14,7 +14,7 @@
 
 #include "config/build_context.hpp"
 #include "config/configuration_record.hpp"
-#include "config/main_window_authority.hpp"
+#include "config/permission_authority.hpp"
 #include "core/assets/asset_protocol.hpp"
 #include "core/assets/page_assets.hpp"
 #include "core/bridge/dispatcher.hpp"

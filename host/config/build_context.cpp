@@ -6,7 +6,7 @@
 #include "core/assets/asset_protocol.hpp"
 #include "core/ipc/ipc_endpoint.hpp"
 #include "core/ipc/page_scripts.hpp"
-#include "main_window_authority.hpp"
+#include "permission_authority.hpp"
 #include "window_icon.hpp"
 
 namespace quillane {

@@ -1,7 +1,7 @@
 // The rows of `classes`.
 
-import { guarded, sqlLines } from './repository'
-import { conflictError, dbError, errResult, notFoundError, okResult, type Result } from './result'
+import { guarded, readBackInserted, sqlLines } from './repository'
+import { conflictError, errResult, notFoundError, okResult, type Result } from './result'
 import { choiceColumn, countOf, intColumn, textColumn } from './rows'
 import type { RowObject } from '../platform/database'
 import type { ClassInput, ClassPatch, LayoutMode, PodiumSide, SchoolClass } from './types'
@@ -50,9 +50,7 @@ export function createClass(input: ClassInput): Promise<Result<SchoolClass>> {
       'INSERT INTO classes (name, row_count, col_count, layout_mode, podium_side) VALUES ($1, $2, $3, $4, $5)',
       [input.name, input.rowCount, input.colCount, input.layoutMode, input.podiumSide ?? 'top'],
     )
-    const rows = await db.select(`SELECT ${classColumns} FROM classes WHERE id = last_insert_rowid()`)
-    if (rows.length === 0) return errResult(dbError('创建班级后读取失败'))
-    return okResult(toSchoolClass(rows[0]))
+    return readBackInserted(db, `SELECT ${classColumns} FROM classes`, toSchoolClass, '创建班级后读取失败')
   })
 }
 

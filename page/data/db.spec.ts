@@ -145,6 +145,27 @@ describe('the repository guard', () => {
     expect(bridge.commands().filter((command) => command === 'plugin:sql|load')).toHaveLength(1)
   })
 
+  it('answers an insert whose read-back finds no row with the operation\'s own text, unlogged', async () => {
+    await freshData(hostAnswers)
+    const { createClass } = await import('./classRepository')
+    const { createStudent } = await import('./studentRepository')
+    const { createExclusion } = await import('./exclusionRepository')
+    const { createRecord } = await import('./recordRepository')
+    const answers = await Promise.all([
+      createClass({ name: '一班', rowCount: 6, colCount: 8, layoutMode: 'grid' }),
+      createStudent(1, { studentNo: '01', name: '李雷', gender: 'male' }),
+      createExclusion(1, 2, 3),
+      createRecord(1, { name: '期中', rulesSnapshot: '{}', seats: '[]' }),
+    ])
+    expect(answers.map((answer) => !answer.ok && answer.error)).toEqual([
+      { kind: 'db', message: '创建班级后读取失败' },
+      { kind: 'db', message: '创建学生后读取失败' },
+      { kind: 'db', message: '创建打散规则后读取失败' },
+      { kind: 'db', message: '保存排座记录后读取失败' },
+    ])
+    expect(console.error).not.toHaveBeenCalled()
+  })
+
   it('recognises a duplicate by its words, as a text or as an error message', async () => {
     const { isDuplicate } = await import('./repository')
     const text = 'error returned from database: (code: 2067) UNIQUE constraint failed: students.class_id, students.student_no'

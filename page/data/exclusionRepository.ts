@@ -2,8 +2,8 @@
 // smaller student id first so that either order names one row.
 
 import type { RowObject } from '../platform/database'
-import { guarded, isDuplicate } from './repository'
-import { conflictError, dbError, errResult, okResult, validationError, type Result } from './result'
+import { guarded, isDuplicate, readBackInserted } from './repository'
+import { conflictError, errResult, okResult, validationError, type Result } from './result'
 import { intColumn } from './rows'
 import type { Exclusion } from './types'
 
@@ -38,9 +38,7 @@ export async function createExclusion(classId: number, aId: number, bId: number)
       if (isDuplicate(failure)) return errResult(conflictError('该打散对已存在'))
       throw failure
     }
-    const rows = await db.select(`SELECT ${exclusionColumns} FROM exclusions WHERE id = last_insert_rowid()`)
-    if (rows.length === 0) return errResult(dbError('创建打散规则后读取失败'))
-    return okResult(toExclusion(rows[0]))
+    return readBackInserted(db, `SELECT ${exclusionColumns} FROM exclusions`, toExclusion, '创建打散规则后读取失败')
   })
 }
 

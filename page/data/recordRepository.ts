@@ -2,8 +2,8 @@
 // stored and answered exactly as given; their readers parse them.
 
 import type { RowObject } from '../platform/database'
-import { guarded, sqlLines } from './repository'
-import { dbError, errResult, notFoundError, okResult, type Result } from './result'
+import { guarded, readBackInserted, sqlLines } from './repository'
+import { errResult, notFoundError, okResult, type Result } from './result'
 import { intColumn, textColumn } from './rows'
 import { defaultRecordName } from './time'
 import type { RecordChange, RecordInput, SeatingRecord } from './types'
@@ -55,9 +55,7 @@ export function createRecord(classId: number, input: RecordInput): Promise<Resul
       input.rulesSnapshot,
       input.seats,
     ])
-    const rows = await db.select(`SELECT ${recordColumns} FROM seating_records WHERE id = last_insert_rowid()`)
-    if (rows.length === 0) return errResult(dbError('保存排座记录后读取失败'))
-    return okResult(toRecord(rows[0]))
+    return readBackInserted(db, `SELECT ${recordColumns} FROM seating_records`, toRecord, '保存排座记录后读取失败')
   })
 }
 

@@ -2,10 +2,10 @@
 // a database failure logged and answered with the operation's fixed text, and
 // duplicates recognised by SQLite's words.
 
-import type { DatabaseHandle } from '../platform/database'
+import type { DatabaseHandle, RowObject } from '../platform/database'
 import { withDatabase } from './db'
 import { logger } from './logger'
-import { dbError, errResult, type Result } from './result'
+import { dbError, errResult, okResult, type Result } from './result'
 
 type LogContext = Record<string, unknown>
 
@@ -36,4 +36,17 @@ export async function guarded<T>(
 // continuation lines.
 export function sqlLines(...lines: string[]): string {
   return lines.map((line, index) => (index === 0 ? line : `  ${line}`)).join('\n')
+}
+
+// An insert's new row, read back on the same connection; no row answers the
+// operation's "…后读取失败" text.
+export async function readBackInserted<T>(
+  db: DatabaseHandle,
+  select: string,
+  toRecord: (row: RowObject) => T,
+  missingText: string,
+): Promise<Result<T>> {
+  const rows = await db.select(`${select} WHERE id = last_insert_rowid()`)
+  if (rows.length === 0) return errResult(dbError(missingText))
+  return okResult(toRecord(rows[0]))
 }

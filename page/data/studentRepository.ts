@@ -4,7 +4,7 @@
 import type { DatabaseHandle, RowObject, SqlValue } from '../platform/database'
 import { withDatabase } from './db'
 import { logger } from './logger'
-import { guarded, isDuplicate, sqlLines } from './repository'
+import { guarded, isDuplicate, readBackInserted, sqlLines } from './repository'
 import {
   conflictError,
   dbError,
@@ -98,9 +98,7 @@ export async function createStudent(classId: number, input: StudentInput): Promi
       if (isDuplicate(failure)) return errResult(conflictError(`学号 ${input.studentNo} 在该班级中已存在`))
       throw failure
     }
-    const rows = await db.select(`SELECT ${studentColumns} FROM students WHERE id = last_insert_rowid()`)
-    if (rows.length === 0) return errResult(dbError('创建学生后读取失败'))
-    return okResult(toStudent(rows[0]))
+    return readBackInserted(db, `SELECT ${studentColumns} FROM students`, toStudent, '创建学生后读取失败')
   })
 }
 

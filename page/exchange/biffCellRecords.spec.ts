@@ -42,6 +42,12 @@ describe('BIFF8 cell records', () => {
     })
   })
 
+  it('ignores bytes after the last whole record', () => {
+    const stream = workbookStream([...header, number(1, 0, 7), label(1, 1, '许一'), label(1, 2, '女')])
+    const padded = Uint8Array.from([...stream, 0, 0, 0, 0, 0x01, 0x02, 0xff, 0xff, 0x00])
+    expect(parseStudentWorkbook(padded)).toMatchObject({ ok: true, value: { rows: [{ studentNo: '7', name: '许一' }] } })
+  })
+
   it.each([
     ['a text cell whose length runs past its record', () => {
       const broken = label(1, 1, '张三')

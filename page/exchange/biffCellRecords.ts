@@ -43,7 +43,8 @@ function readRecords(stream: Uint8Array): BiffRecord[] {
   for (let at = 0; at + 4 <= stream.length; ) {
     const type = stream[at] | (stream[at + 1] << 8)
     const length = stream[at + 2] | (stream[at + 3] << 8)
-    if (at + 4 + length > stream.length) fail(`record 0x${type.toString(16)} runs past the stream`)
+    // Bytes after the last whole record (padding some writers leave) end the list.
+    if (at + 4 + length > stream.length) break
     records.push({ type, at, body: stream.subarray(at + 4, at + 4 + length) })
     at += 4 + length
   }

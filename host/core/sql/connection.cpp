@@ -70,6 +70,8 @@ std::string Connection::create_file(const std::filesystem::path& file) {
   const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) return open_failure(db, rc);
   sqlite3_extended_result_codes(db, 1);
+  // Another load may be creating the same file at this moment.
+  sqlite3_busy_timeout(db, busy_timeout_ms);
   if (sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
     return open_failure(db, SQLITE_ERROR);
   sqlite3_close(db);

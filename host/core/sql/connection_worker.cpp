@@ -86,9 +86,11 @@ std::optional<std::string> ConnectionWorker::ensure_connection() {
   // A connection that sat idle is tested before it is used again (one in use a
   // moment ago needs no test); never inside a transaction, which replacing it
   // would lose.
-  if (connection_ && Clock::now() - last_used_ >= test_after_idle && !connection_->in_transaction() &&
-      !connection_->test())
-    retire();
+  if (connection_ && !connection_->in_transaction()) {
+    const auto idle = Clock::now() - last_used_;
+    // Work may arrive just as the idle time ends, before the worker woke to retire it.
+    if (idle >= timings_.idle_timeout || (idle >= test_after_idle && !connection_->test())) retire();
+  }
   if (connection_) return std::nullopt;
   auto opened = Connection::open(options_);
   if (auto* failure = std::get_if<std::string>(&opened)) return std::move(*failure);

@@ -71,10 +71,15 @@ CommandResponse SqlPlugin::load(const CommandRequest& request) {
   }
   const auto& target = std::get<ConnectionOptions>(resolved);
 
-  std::error_code error;
-  if (!std::filesystem::exists(target.file, error)) {
-    if (std::string failure = Connection::create_file(target.file); !failure.empty())
-      return CommandResponse::fail(std::move(failure));
+  {
+    // One creation at a time: a second load of a new file must find it made,
+    // not switch its journal mode while the first one migrates it.
+    std::lock_guard creating(creation_mutex_);
+    std::error_code error;
+    if (!std::filesystem::exists(target.file, error)) {
+      if (std::string failure = Connection::create_file(target.file); !failure.empty())
+        return CommandResponse::fail(std::move(failure));
+    }
   }
 
   auto worker = std::make_unique<ConnectionWorker>(target, timings_, watchdog_);

@@ -42,6 +42,7 @@ class SqlPlugin final : public Plugin {
 
   const std::filesystem::path folder_;
   const ConnectionTimings timings_;
+  std::mutex creation_mutex_;
   std::mutex lists_mutex_;  // held from taking a list until its migrations end
   MigrationLists lists_;
   std::shared_ptr<AcquireWatchdog> watchdog_;

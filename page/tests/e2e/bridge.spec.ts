@@ -87,3 +87,76 @@ describe('the served policy', () => {
     expect(violations.some((text) => text.startsWith('script-src'))).toBe(true)
   })
 })
+
+interface Recorded {
+  messages: unknown[]
+  opened: unknown[]
+}
+
+async function recorded(): Promise<Recorded> {
+  const answer = await fetch(`${host.origin}/__test/dialogs`, { headers: { 'Quillane-Invoke-Key': host.key } })
+  return (await answer.json()) as Recorded
+}
+
+async function forget(): Promise<void> {
+  await fetch(`${host.origin}/__test/dialogs`, { method: 'DELETE', headers: { 'Quillane-Invoke-Key': host.key } })
+}
+
+describe('the injected page scripts', () => {
+  it('open external links that would open a new window through the opener, and leave the rest to the webview', async () => {
+    const page = browser.page
+    // Runs after the link handler, so links it leaves alone do not navigate away during the test.
+    await page.evaluate(() => {
+      for (const type of ['click', 'auxclick']) window.addEventListener(type, (event) => event.preventDefault())
+    })
+    const cases: Array<{ name: string; href: string; target?: string; click?: Parameters<typeof page.click>[1]; opened: boolean }> = [
+      { name: '_blank https link', href: 'https://example.org/help', target: '_blank', opened: true },
+      { name: 'ctrl-click on a plain mailto link', href: 'mailto:teacher@example.org', click: { modifiers: ['Control'] }, opened: true },
+      { name: 'shift-click on a plain tel link', href: 'tel:10086', click: { modifiers: ['Shift'] }, opened: true },
+      { name: 'plain click without a target', href: 'https://example.org/plain', opened: false },
+      { name: 'alt held', href: 'https://example.org/alt', target: '_blank', click: { modifiers: ['Alt'] }, opened: false },
+      { name: 'middle button', href: 'https://example.org/middle', target: '_blank', click: { button: 'middle' }, opened: false },
+      { name: 'another scheme', href: 'ftp://example.org/roster.xlsx', target: '_blank', opened: false },
+    ]
+    for (const c of cases) {
+      await forget()
+      await page.evaluate(({ href, target }) => {
+        document.querySelector('#probe-link')?.remove()
+        const link = document.createElement('a')
+        link.id = 'probe-link'
+        link.href = href
+        if (target) link.target = target
+        link.textContent = 'probe'
+        link.style.cssText = 'position:fixed;top:0;left:0;z-index:99999;padding:8px;background:#fff'
+        document.body.append(link)
+      }, c)
+      await page.click('#probe-link', c.click)
+      // The handler sends without waiting; give the call its round trip.
+      await new Promise((resolve) => setTimeout(resolve, 300))
+      const { opened } = await recorded()
+      expect(opened.length > 0, c.name).toBe(c.opened)
+      if (c.opened) expect(JSON.stringify(opened), c.name).toContain(c.href)
+    }
+    expect(browser.context.pages()).toHaveLength(1)
+    expect(page.url().startsWith(host.origin)).toBe(true)
+  })
+
+  it('send alert to the host without waiting, and make confirm a promise', async () => {
+    await forget()
+    const seen = await browser.page.evaluate(async () => {
+      const alerted = window.alert('备份完成')
+      const confirmed = window.confirm('确定删除？') as unknown
+      const isPromise = confirmed instanceof Promise
+      const outcome = await (confirmed as Promise<unknown>).then(
+        (value) => ({ value }),
+        (error: unknown) => ({ error }),
+      )
+      return { alerted: alerted === undefined, isPromise, outcome }
+    })
+    expect(seen.alerted).toBe(true)
+    expect(seen.isPromise).toBe(true)
+    // The permission set grants no confirm command: the promise rejects with the refusal text.
+    expect(seen.outcome).toEqual({ error: 'Command plugin:dialog|confirm not allowed by ACL' })
+    await expect.poll(async () => JSON.stringify((await recorded()).messages)).toContain('备份完成')
+  })
+})

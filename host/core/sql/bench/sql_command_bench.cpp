@@ -135,11 +135,13 @@ void WorkerRoundTrip(benchmark::State& state) {
   }
 }
 
-BENCHMARK(WorkerRoundTrip);
-BENCHMARK(RawSelectById);
-BENCHMARK(ServiceSelectById);
-BENCHMARK(RawInsert);
-BENCHMARK(ServiceInsert);
+// Wall time is the cost a waiting caller sees; CPU time counts every thread of
+// the process, so it includes the connection worker's share.
+BENCHMARK(WorkerRoundTrip)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(RawSelectById)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(ServiceSelectById)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(RawInsert)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(ServiceInsert)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace
 }  // namespace quillane

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <fstream>
+#include <future>
 #include <iomanip>
 #include <sstream>
 
@@ -80,6 +81,14 @@ TEST_F(MigrationTest, NextStartAppliesNothing) {
   EXPECT_EQ(ledger_rows(), 2);
   EXPECT_EQ(RawDatabase(seating_file).text("SELECT group_concat(installed_on || execution_time) FROM "
                                            "_quillane_migrations"), first);
+}
+
+TEST_F(MigrationTest, LoadsAtTheSameTimeMigrateOnceAndAllMeetTheSchema) {
+  std::vector<std::future<CommandResponse>> loads;
+  for (int i = 0; i < 4; ++i) loads.push_back(std::async(std::launch::async, [this] { return load(); }));
+  for (auto& answer : loads) EXPECT_EQ(ok(answer.get()), seating_database);
+  EXPECT_EQ(ok(select("SELECT COUNT(*) AS cnt FROM seating_rule_configs")), Json::parse(R"([{"cnt":0}])"));
+  EXPECT_EQ(ledger_rows(), 2);
 }
 
 TEST_F(MigrationTest, LedgerWithVersionOneOnlyGetsVersionTwo) {

@@ -7,6 +7,8 @@ import { join } from 'node:path'
 
 export interface RunningTestHost {
   origin: string
+  // The run's invoke key, for the test-only endpoints (docs/ipc.md).
+  key: string
   dataFolder: string
   stop(): Promise<void>
 }
@@ -18,9 +20,10 @@ export async function startTestHost(): Promise<RunningTestHost> {
   }
   const dataFolder = mkdtempSync(join(tmpdir(), 'quillane-e2e-'))
   const child = spawn(binary, ['--data-folder', dataFolder], { stdio: ['ignore', 'pipe', 'pipe'] })
-  const origin = await readOrigin(child)
+  const { origin, key } = await readAnnouncement(child)
   return {
     origin,
+    key,
     dataFolder,
     async stop() {
       if (child.exitCode === null) {
@@ -33,16 +36,16 @@ export async function startTestHost(): Promise<RunningTestHost> {
   }
 }
 
-function readOrigin(child: ChildProcess): Promise<string> {
+function readAnnouncement(child: ChildProcess): Promise<{ origin: string; key: string }> {
   return new Promise((resolve, reject) => {
     let seen = ''
     const timer = setTimeout(() => reject(new Error(`test host did not announce its origin: ${seen}`)), 15000)
     child.stdout!.on('data', (chunk: Buffer) => {
       seen += chunk.toString()
-      const match = /http:\/\/127\.0\.0\.1:\d+/.exec(seen)
+      const match = /(http:\/\/127\.0\.0\.1:\d+) key=([0-9a-f]+)/.exec(seen)
       if (match) {
         clearTimeout(timer)
-        resolve(match[0])
+        resolve({ origin: match[1], key: match[2] })
       }
     })
     child.stderr!.on('data', (chunk: Buffer) => {

@@ -40,7 +40,11 @@ export async function startTestHost(options: { dataFolder?: string } = {}): Prom
     dataFolder,
     transport,
     async allowPath(path) {
-      const answer = await fetch(`${origin}/trial/dialog-answer`, { method: 'POST', body: path })
+      const answer = await fetch(`${origin}/__test/dialogs`, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', 'Quillane-Invoke-Key': key },
+        body: JSON.stringify({ save: [path] }),
+      })
       if (!answer.ok) throw new Error(`scripting the dialog failed: ${answer.status}`)
       await transport.invoke('plugin:dialog|save', { options: {} }, {})
     },

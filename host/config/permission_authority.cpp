@@ -1,4 +1,4 @@
-#include "main_window_authority.hpp"
+#include "permission_authority.hpp"
 
 #include "configuration_record.hpp"
 #include "config/permissions/permission_set_authority.hpp"

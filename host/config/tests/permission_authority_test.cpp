@@ -1,11 +1,11 @@
-#include "config/main_window_authority.hpp"
+#include "config/permission_authority.hpp"
 
 #include <gtest/gtest.h>
 
 namespace quillane {
 namespace {
 
-TEST(MainWindowAuthority, GrantsOnlyTheLocalPageInWindowMain) {
+TEST(PermissionAuthority, GrantsTheTableToThePageServedUnderTheGivenOrigins) {
   const auto authority = make_permission_authority({"quillane://localhost", "http://127.0.0.1:4711"});
   struct Case {
     std::string window, page;
@@ -30,6 +30,12 @@ TEST(MainWindowAuthority, GrantsOnlyTheLocalPageInWindowMain) {
     EXPECT_EQ(!refusal, c.granted) << c.window << " " << c.page;
     if (refusal) EXPECT_EQ(*refusal, "Command plugin:sql|select not allowed by ACL");
   }
+
+  // The local page gets the table's commands only, not every "plugin:" name.
+  CommandRequest setter;
+  setter.name = "plugin:window|set_title";
+  setter.context = {"main", "main", "quillane://localhost/"};
+  EXPECT_EQ(authority->refuse(setter), "Command plugin:window|set_title not allowed by ACL");
 }
 
 }  // namespace
