@@ -47,8 +47,8 @@ run_vitest e2e --config vitest.e2e.config.ts
 
 echo "== page: benchmarks (short run, no targets enforced here)"
 (cd "$here/page" && npx vitest bench --run --passWithNoTests) >"$results/bench.txt" 2>&1 || { cat "$results/bench.txt"; status=1; }
-grep -E '^\s+(✓|·|name)' "$results/bench.txt" | head -40 || true
+sed 's/\x1b\[[0-9;]*m//g' "$results/bench.txt" | grep -E '(·|name .*hz|faster than)' | head -60 || true
 
 echo
-echo "all levels: $passed passed, $failed failed"
+echo "total: $passed passed, $failed failed"
 exit $status
