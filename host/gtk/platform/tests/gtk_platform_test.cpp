@@ -1,5 +1,6 @@
-// The GTK file chooser as the dialog service drives it: asked from a worker
+// The GTK dialogs and opener as the services drive them: asked from a worker
 // thread, built and answered on the event-loop thread. Runs under Xvfb.
+#include "gio_opener.hpp"
 #include "gtk_dialogs.hpp"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,30 @@ TEST_F(GtkDialogsTest, ACancelledOrAbandonedDialogAnswersNothing) {
   ASSERT_NE(wait_for_chooser(), nullptr);
   dialogs.abandon();  // as when the event loop ends with the dialog still open
   EXPECT_FALSE(settle(abandoned).has_value());
+}
+
+}  // namespace
+}  // namespace quillane::gtk
+
+namespace quillane::gtk {
+namespace {
+
+// Only failures: a test must not start programs on the machine it runs on.
+TEST(GioOpener, AnswersTheSystemsFailureText) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
+  GioOpener opener(dispatch_to_event_loop);
+  auto settle = [](std::future<std::optional<std::string>>& answer) {
+    while (answer.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+      g_main_context_iteration(nullptr, FALSE);
+    return answer.get();
+  };
+  auto unknown = std::async(std::launch::async, [&] { return opener.open_url("x-quillane-nothing:handles-this"); });
+  const auto failure = settle(unknown);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_FALSE(failure->empty());
+
+  auto missing = std::async(std::launch::async, [&] { return opener.open_path("/nonexistent/三年级-座位表.xlsx"); });
+  EXPECT_EQ(settle(missing), "No such file or directory: /nonexistent/三年级-座位表.xlsx");
 }
 
 }  // namespace
