@@ -24,7 +24,9 @@ bool parse(std::string_view url, Authority& out) {
                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; }))
     return false;
   std::string_view authority = url.substr(separator + 3);
-  authority = authority.substr(0, authority.find_first_of("/?#\\"));
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  // Parsers disagree on a backslash in the authority ("a\\@b"): no such page counts as any origin.
+  if (authority.find('\\') != std::string_view::npos) return false;
   // Credentials before "@" are not part of the host ("http://127.0.0.1@elsewhere").
   if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
   std::string_view host = authority;

@@ -26,8 +26,9 @@ std::vector<const CommandGrant*> matching(const std::map<std::string, std::vecto
 
 }  // namespace
 
-PermissionSetAuthority::PermissionSetAuthority(std::shared_ptr<const PermissionSet> permissions, LocalPage local_page)
-    : permissions_(std::move(permissions)), local_page_(std::move(local_page)) {}
+PermissionSetAuthority::PermissionSetAuthority(std::shared_ptr<const PermissionSet> permissions, LocalPage local_page,
+                                               const ManifestTable* manifests)
+    : permissions_(std::move(permissions)), local_page_(std::move(local_page)), manifests_(manifests) {}
 
 std::vector<const CommandGrant*> PermissionSetAuthority::matching_grants(std::string_view command,
                                                                          const CallingContext& context) const {

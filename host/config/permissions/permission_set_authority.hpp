@@ -9,6 +9,7 @@
 
 #include "calling_context.hpp"
 #include "core/bridge/permission_authority.hpp"
+#include "permission_manifest.hpp"
 #include "permission_set.hpp"
 
 namespace quillane {
@@ -18,7 +19,10 @@ inline constexpr std::string_view channel_fetch_command = "plugin:__bridge|fetch
 
 class PermissionSetAuthority final : public PermissionAuthority {
  public:
-  PermissionSetAuthority(std::shared_ptr<const PermissionSet> permissions, LocalPage local_page);
+  // manifests: what the set was resolved from, kept for the life of the
+  // process; nothing reads it once the context is built.
+  PermissionSetAuthority(std::shared_ptr<const PermissionSet> permissions, LocalPage local_page,
+                         const ManifestTable* manifests = nullptr);
 
   // "Command {} not allowed by ACL" unless a grant matches.
   std::optional<std::string> refuse(const CommandRequest& request) const override;
@@ -27,11 +31,13 @@ class PermissionSetAuthority final : public PermissionAuthority {
   std::vector<const CommandGrant*> matching_grants(std::string_view command, const CallingContext& context) const;
 
   const PermissionSet& permissions() const { return *permissions_; }
+  const ManifestTable* manifests() const { return manifests_; }
 
  private:
   // The tables never change after start-up, so checks share them without a lock.
   std::shared_ptr<const PermissionSet> permissions_;
   LocalPage local_page_;
+  const ManifestTable* manifests_;
 };
 
 }  // namespace quillane

@@ -23,6 +23,8 @@ check(Object.keys(permissions.refused ?? {}).length === 4, 'the refused commands
 check(permissions.database?.fulfilled > 0, `reading seating.db with base directory 14 answered ${JSON.stringify(permissions.database)}`)
 check(permissions.unpicked?.rejected === 'forbidden path: /etc/hostname',
   `reading a file never picked answered ${JSON.stringify(permissions.unpicked)}`)
+check(permissions.unpickedWrite?.rejected === 'forbidden path: /tmp/quillane-probe-not-picked',
+  `writing a file never picked answered ${JSON.stringify(permissions.unpickedWrite)}`)
 check(permissions.fileUrl?.rejected === 'Not allowed to open url file:///etc/hostname',
   `opening a file: URL answered ${JSON.stringify(permissions.fileUrl)}`)
 check(permissions.openPath?.rejected === 'Not allowed to open path /etc/hostname',

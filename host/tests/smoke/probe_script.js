@@ -39,6 +39,8 @@ for (const name of ['plugin:window|set_title', 'plugin:window|close', 'plugin:fs
 report.permissions.database = await attempt(async () =>
   new Uint8Array(await ipc.invoke('plugin:fs|read_file', { path: 'seating.db', options: { baseDir: 14 } }, {})).length)
 report.permissions.unpicked = await attempt(() => ipc.invoke('plugin:fs|read_file', { path: '/etc/hostname' }, {}))
+report.permissions.unpickedWrite = await attempt(() => ipc.invoke('plugin:fs|write_file', new Uint8Array([1, 2]),
+  { path: encodeURIComponent('/tmp/quillane-probe-not-picked'), options: 'undefined' }))
 report.permissions.fileUrl = await attempt(() => ipc.invoke('plugin:opener|open_url', { url: 'file:///etc/hostname' }, {}))
 report.permissions.openPath = await attempt(() => ipc.invoke('plugin:opener|open_path', { path: '/etc/hostname' }, {}))
 // The dialog service's page script has taken over alert (calling it would open a real message box).

@@ -103,7 +103,7 @@ TEST(CallingContext, DecidesLocalFromTheOriginOfThePage) {
       {"quillane://localhost", true},            {"http://quillane.localhost/", true},
       {"https://quillane-ipc.localhost:443/", true}, {"quillane-ipc://localhost/", false},
       {"http://localhost/", false},              {"http://quillane.localhost@evil.example/", false},
-      {"quillane://localhost\\@evil/", true},    {"quillane:/localhost/", false},
+      {"quillane://localhost\\@evil/", false},    {"quillane:/localhost/", false},
   };
   for (const Case& c : cases) EXPECT_EQ(is_local_call(c.url, window_page), c.local) << c.url;
   EXPECT_TRUE(is_local_call("http://127.0.0.1:5173/#/", LocalPage{{"http://127.0.0.1:5173"}, {}}));

@@ -122,6 +122,11 @@ TEST_F(FsPluginTest, ReadFileAnswersArgumentAndFileFailures) {
   no_path.args = Json::object();
   EXPECT_EQ(fs.run("read_file", no_path).error,
             "invalid args `path` for command `read_file`: command read_file missing required key path");
+  for (const Json& path : {Json(5), Json(nullptr), Json::array({"seating.db"})}) {
+    CommandRequest odd;
+    odd.args = {{"path", path}};
+    EXPECT_TRUE(fs.run("read_file", odd).error.starts_with("invalid args `path` for command `read_file`: ")) << path.dump();
+  }
   EXPECT_TRUE(read("seating.db", {{"baseDir", 99}}).error.starts_with("invalid args `options` for command `read_file`: "));
   EXPECT_TRUE(read("seating.db", "x").error.starts_with("invalid args `options` for command `read_file`: "));
 

@@ -1,0 +1,160 @@
+// The GTK dialogs and opener as the services drive them: asked from a worker
+// thread, built and answered on the event-loop thread. Runs under Xvfb.
+#include "gio_opener.hpp"
+#include "gtk_dialogs.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "gtk/event_loop_dispatch.hpp"
+
+namespace quillane::gtk {
+namespace {
+
+using Picked = std::optional<std::vector<std::filesystem::path>>;
+
+class GtkDialogsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display"; }
+
+  // Runs the event loop until the condition holds (the chooser loads its folder in the background).
+  template <typename Condition>
+  bool run_until(Condition condition) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      g_main_context_iteration(nullptr, FALSE);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+
+  static std::filesystem::path owned_path(gchar* text) {
+    std::filesystem::path path(text ? text : "");
+    g_free(text);
+    return path;
+  }
+
+  // Runs the event loop until a file chooser is showing.
+  GtkFileChooserDialog* wait_for_chooser() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until) {
+      g_main_context_iteration(nullptr, FALSE);
+      GList* windows = gtk_window_list_toplevels();
+      GtkFileChooserDialog* found = nullptr;
+      for (GList* item = windows; item; item = item->next)
+        if (GTK_IS_FILE_CHOOSER_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
+          found = GTK_FILE_CHOOSER_DIALOG(item->data);
+      g_list_free(windows);
+      if (found) return found;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return nullptr;
+  }
+
+  Picked settle(std::future<Picked>& answer) {
+    while (answer.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+      g_main_context_iteration(nullptr, FALSE);
+    return answer.get();
+  }
+
+  std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "quillane-gtk-dialogs";
+  GtkDialogs dialogs{dispatch_to_event_loop, [] { return static_cast<GtkWindow*>(nullptr); }};
+};
+
+TEST_F(GtkDialogsTest, ASaveDialogOffersTheFiltersInOrderAndProposesTheName) {
+  std::filesystem::create_directories(folder);
+  FileChooserRequest request;
+  request.kind = FileChooserRequest::Kind::save;
+  request.title = "备份数据库";
+  request.filters = {{"SQLite 数据库", {"db"}}, {"Excel", {"xlsx"}}};
+  request.start_folder = folder;
+  request.proposed_name = "Quillane备份.db";
+  auto answer = std::async(std::launch::async, [&] { return dialogs.choose(request); });
+
+  GtkFileChooserDialog* shown = wait_for_chooser();
+  ASSERT_NE(shown, nullptr) << "no file chooser appeared";
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(shown)), "备份数据库");
+  EXPECT_EQ(gtk_file_chooser_get_action(GTK_FILE_CHOOSER(shown)), GTK_FILE_CHOOSER_ACTION_SAVE);
+  GSList* filters = gtk_file_chooser_list_filters(GTK_FILE_CHOOSER(shown));
+  std::vector<std::string> names;
+  for (GSList* item = filters; item; item = item->next) names.emplace_back(gtk_file_filter_get_name(GTK_FILE_FILTER(item->data)));
+  g_slist_free(filters);
+  EXPECT_EQ(names, (std::vector<std::string>{"SQLite 数据库", "Excel"}));
+  gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(shown));
+  EXPECT_STREQ(name, "Quillane备份.db");
+  g_free(name);
+  EXPECT_TRUE(run_until([&] { return owned_path(gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(shown))) == folder; }))
+      << "the dialog did not start in " << folder;
+
+  gtk_dialog_response(GTK_DIALOG(shown), GTK_RESPONSE_ACCEPT);
+  const Picked picked = settle(answer);
+  ASSERT_TRUE(picked.has_value());
+  EXPECT_EQ(picked->front(), folder / "Quillane备份.db");
+}
+
+TEST_F(GtkDialogsTest, AnOpenDialogAnswersThePickedFile) {
+  std::filesystem::create_directories(folder);
+  const auto roster = folder / "名单.xlsx";
+  { FILE* file = std::fopen(roster.c_str(), "w"); std::fclose(file); }
+  FileChooserRequest request;
+  request.filters = {{"Excel", {"xlsx", "xls"}}};
+  request.start_folder = folder;
+  request.proposed_name = "名单.xlsx";  // an open dialog selects it
+  auto answer = std::async(std::launch::async, [&] { return dialogs.choose(request); });
+  GtkFileChooserDialog* shown = wait_for_chooser();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_TRUE(run_until([&] { return owned_path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(shown))) == roster; }))
+      << "the dialog did not select " << roster;
+  gtk_dialog_response(GTK_DIALOG(shown), GTK_RESPONSE_ACCEPT);
+  const Picked picked = settle(answer);
+  ASSERT_TRUE(picked.has_value());
+  EXPECT_EQ(picked->front(), roster);
+}
+
+TEST_F(GtkDialogsTest, ACancelledOrAbandonedDialogAnswersNothing) {
+  FileChooserRequest request;
+  request.filters = {{"Excel", {"xlsx", "xls"}}};
+  auto cancelled = std::async(std::launch::async, [&] { return dialogs.choose(request); });
+  GtkFileChooserDialog* shown = wait_for_chooser();
+  ASSERT_NE(shown, nullptr);
+  gtk_dialog_response(GTK_DIALOG(shown), GTK_RESPONSE_CANCEL);
+  EXPECT_FALSE(settle(cancelled).has_value());
+
+  auto abandoned = std::async(std::launch::async, [&] { return dialogs.choose(request); });
+  ASSERT_NE(wait_for_chooser(), nullptr);
+  dialogs.abandon();  // as when the event loop ends with the dialog still open
+  EXPECT_FALSE(settle(abandoned).has_value());
+}
+
+}  // namespace
+}  // namespace quillane::gtk
+
+namespace quillane::gtk {
+namespace {
+
+// Only failures: a test must not start programs on the machine it runs on.
+TEST(GioOpener, AnswersTheSystemsFailureText) {
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
+  GioOpener opener(dispatch_to_event_loop);
+  auto settle = [](std::future<std::optional<std::string>>& answer) {
+    while (answer.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+      g_main_context_iteration(nullptr, FALSE);
+    return answer.get();
+  };
+  auto unknown = std::async(std::launch::async, [&] { return opener.open_url("x-quillane-nothing:handles-this"); });
+  const auto failure = settle(unknown);
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_FALSE(failure->empty());
+
+  auto missing = std::async(std::launch::async, [&] { return opener.open_path("/nonexistent/三年级-座位表.xlsx"); });
+  EXPECT_EQ(settle(missing), "No such file or directory: /nonexistent/三年级-座位表.xlsx");
+}
+
+}  // namespace
+}  // namespace quillane::gtk
