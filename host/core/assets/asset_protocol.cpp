@@ -6,7 +6,8 @@
 #include <stdexcept>
 
 #include "content_type.hpp"
-#include "core/bridge/utf8_text.hpp"
+#include "core/bridge/utf8.hpp"
+#include "core/bridge/percent_decode.hpp"
 
 namespace quillane {
 namespace {
@@ -76,7 +77,7 @@ std::string AssetProtocol::asset_key(std::string_view url, std::string_view orig
     if (rest.empty() || rest.front() == '/') path = rest;
   }
   if (path.ends_with('/')) path.remove_suffix(1);
-  std::string decoded = utf8_lossy(percent_decode(path));
+  std::string decoded = to_valid_utf8(percent_decode(path));
   if (decoded.empty()) return std::string(document_key);
 
   std::string key;
@@ -103,7 +104,7 @@ HttpResponse AssetProtocol::handle(const HttpRequest& request) const {
   response.headers["Content-Type"] = std::string(content_type_for(asset->path, response.body));
   if (!asset->path.ends_with(".html")) return response;
 
-  std::string document = utf8_lossy({reinterpret_cast<const char*>(response.body.data()), response.body.size()});
+  std::string document = to_valid_utf8({reinterpret_cast<const char*>(response.body.data()), response.body.size()});
   if (!settings_.injected_script.empty()) inject_script(document, settings_.injected_script);
 
   std::vector<std::string> script_sources = replace_nonces(document, script_nonce_placeholder);

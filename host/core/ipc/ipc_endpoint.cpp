@@ -6,7 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/bridge/utf8_text.hpp"
+#include "core/bridge/utf8.hpp"
+#include "core/bridge/percent_decode.hpp"
 
 namespace quillane {
 namespace {
@@ -122,12 +123,12 @@ std::optional<HttpResponse> IpcEndpoint::read_call(HttpRequest& request, Calling
   if (request.method != "POST") return failure(405, "commands are sent with POST", origin);
 
   const std::string_view url = request.url;
-  if (!url.starts_with(settings_.base_url)) return failure(404, "not a command address: " + utf8_lossy(url), origin);
+  if (!url.starts_with(settings_.base_url)) return failure(404, "not a command address: " + to_valid_utf8(url), origin);
   auto name_part = url.substr(settings_.base_url.size());
   name_part = name_part.substr(0, name_part.find_first_of("?#"));
 
   const auto type = media_type(request);
-  command.name = utf8_lossy(percent_decode(name_part));
+  command.name = to_valid_utf8(percent_decode(name_part));
   command.context = std::move(context);
   for (auto& [name, value] : request.headers)
     if (name != invoke_key_header) command.headers.emplace(name, std::move(value));
@@ -145,7 +146,7 @@ std::optional<HttpResponse> IpcEndpoint::read_call(HttpRequest& request, Calling
     command.raw_body = std::move(request.body);
     return std::nullopt;
   }
-  return failure(415, "unsupported content type: " + utf8_lossy(type), origin);
+  return failure(415, "unsupported content type: " + to_valid_utf8(type), origin);
 }
 
 std::string make_invoke_key() {

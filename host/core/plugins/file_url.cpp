@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string>
 
-#include "core/bridge/utf8_text.hpp"
+#include "core/bridge/percent_decode.hpp"
 
 namespace quillane {
 namespace {

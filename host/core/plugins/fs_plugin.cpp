@@ -6,7 +6,8 @@
 #include "core/bridge/arguments.hpp"
 #include "file_url.hpp"
 #include "fs_options.hpp"
-#include "core/bridge/utf8_text.hpp"
+#include "core/bridge/utf8.hpp"
+#include "core/bridge/percent_decode.hpp"
 #include "whole_file.hpp"
 
 namespace quillane {
@@ -120,8 +121,7 @@ CommandResponse FsPlugin::write_file(const CommandRequest& request) const {
   const auto path_header = header(request, "path");
   if (!path_header) return CommandResponse::fail("missing file path");
   const std::string path = percent_decode(*path_header);
-  // Valid UTF-8 is exactly what the lossy reading leaves unchanged.
-  if (utf8_lossy(path) != path) return CommandResponse::fail("path is not a valid UTF-8");
+  if (!is_valid_utf8(path)) return CommandResponse::fail("path is not a valid UTF-8");
   const FsOptions options = fs_options_from_header(header(request, "options"));
 
   auto resolved = resolve(path, options, directories_, *scope_);

@@ -4,7 +4,7 @@
 
 #include "sql_texts.hpp"
 #include "utf8.hpp"
-#include "core/bridge/utf8_text.hpp"
+#include "core/bridge/percent_decode.hpp"
 
 namespace quillane {
 namespace {

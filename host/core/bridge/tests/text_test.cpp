@@ -1,11 +1,12 @@
-#include "core/bridge/utf8_text.hpp"
+#include "core/bridge/percent_decode.hpp"
+#include "core/bridge/utf8.hpp"
 
 #include <gtest/gtest.h>
 
 namespace quillane {
 namespace {
 
-TEST(Utf8Text, ReplacesEachInvalidSequenceOnce) {
+TEST(TextDecoding, ReplacesEachInvalidSequenceOnce) {
   struct Case {
     std::string in, out;
   };
@@ -19,10 +20,10 @@ TEST(Utf8Text, ReplacesEachInvalidSequenceOnce) {
       {"\xE5\x90", r},                            // truncated at the end
       {"\xE5\x90" "x", r + "x"},                  // truncated in the middle
   };
-  for (const auto& c : cases) EXPECT_EQ(utf8_lossy(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(to_valid_utf8(c.in), c.out) << c.in;
 }
 
-TEST(Utf8Text, PercentDecodeKeepsMalformedEscapes) {
+TEST(TextDecoding, PercentDecodeKeepsMalformedEscapes) {
   EXPECT_EQ(percent_decode("%E5%90%8D%20a%2f"), "名 a/");
   EXPECT_EQ(percent_decode("100%"), "100%");
   EXPECT_EQ(percent_decode("%G1%4"), "%G1%4");
