@@ -5,12 +5,16 @@ import { createMemoryHistory } from 'vue-router'
 import App from './App.vue'
 import { createAppRouter } from './router'
 import { createFakeClassStore, type FakeClassStore } from './testing/fakeClassStore'
+import { createFakeRecordStore, type FakeRecordStore } from './testing/fakeRecordStore'
 
 let classStore: FakeClassStore
+let recordStore: FakeRecordStore
 vi.mock('../data/stores/class', () => ({ useClassStore: () => classStore }))
+vi.mock('../data/stores/record', () => ({ useRecordStore: () => recordStore }))
 
 beforeEach(() => {
   classStore = createFakeClassStore()
+  recordStore = createFakeRecordStore()
 })
 
 async function mountAt(path: string) {

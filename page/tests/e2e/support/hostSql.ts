@@ -1,0 +1,27 @@
+// Puts rows into the test host's database through its own command endpoint,
+// as the page would, so a test can start from saved data.
+import type { RunningTestHost } from './testHost'
+
+const database = 'sqlite:seating.db'
+
+async function call(host: RunningTestHost, command: string, body: object): Promise<unknown> {
+  const answer = await fetch(`${host.origin}/ipc/${encodeURIComponent(command)}`, {
+    method: 'POST',
+    headers: { 'Content-Type': 'application/json', 'Quillane-Invoke-Key': host.key },
+    body: JSON.stringify(body),
+  })
+  const value: unknown = await answer.json()
+  if (answer.status !== 200) throw new Error(`${command} failed: ${JSON.stringify(value)}`)
+  return value
+}
+
+// Opens (and on the first load creates and migrates) the program's database.
+export async function loadDatabase(host: RunningTestHost): Promise<void> {
+  await call(host, 'plugin:sql|load', { db: database })
+}
+
+// Runs one statement; answers the id of the inserted row.
+export async function execute(host: RunningTestHost, query: string, values: unknown[]): Promise<number> {
+  const answer = (await call(host, 'plugin:sql|execute', { db: database, query, values })) as [number, number]
+  return answer[1]
+}
