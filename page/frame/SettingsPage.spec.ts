@@ -1,0 +1,229 @@
+// @vitest-environment happy-dom
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
+import SettingsPage from './SettingsPage.vue'
+import type { Result } from '../data/result'
+import { createFakeClassStore, type FakeClassStore } from './testing/fakeClassStore'
+
+let classStore: FakeClassStore
+const recordStore = { refresh: vi.fn(async (_classId?: number) => {}) }
+vi.mock('../data/stores/class', () => ({ useClassStore: () => classStore }))
+vi.mock('../data/stores/record', () => ({ useRecordStore: () => recordStore }))
+const backup = vi.hoisted(() => ({ backupDatabase: vi.fn(), restoreDatabase: vi.fn() }))
+vi.mock('../data/backup', () => backup)
+const dialogs = vi.hoisted(() => ({ showSaveDialog: vi.fn(), showOpenDialog: vi.fn() }))
+vi.mock('../platform/dialog', () => dialogs)
+const opener = vi.hoisted(() => ({ openExportedFile: vi.fn(async () => {}) }))
+vi.mock('../exchange/openExportedFile', () => opener)
+const logged = vi.hoisted(() => ({ logger: { error: vi.fn(), warn: vi.fn(), info: vi.fn(), debug: vi.fn() } }))
+vi.mock('../data/logger', () => logged)
+const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastInfo: vi.fn(), toastError: vi.fn() }))
+vi.mock('./toast', () => toasts)
+
+const done: Result<void> = { ok: true, value: undefined }
+const failed = (message: string): Result<void> => ({ ok: false, error: { kind: 'db', message } })
+
+function deferred<T>() {
+  let resolve!: (value: T) => void
+  const promise = new Promise<T>((r) => (resolve = r))
+  return { promise, resolve }
+}
+
+let wrapper: VueWrapper | undefined
+
+beforeEach(() => {
+  vi.clearAllMocks()
+  classStore = createFakeClassStore()
+  backup.backupDatabase.mockResolvedValue(done)
+  backup.restoreDatabase.mockResolvedValue(done)
+  dialogs.showSaveDialog.mockResolvedValue('/home/t/备份.db')
+  dialogs.showOpenDialog.mockResolvedValue('/home/t/旧的 备份.db')
+})
+
+afterEach(() => {
+  wrapper?.unmount()
+  wrapper = undefined
+})
+
+async function mountSettings() {
+  wrapper = mount(SettingsPage, { attachTo: document.body })
+  await flushPromises()
+  return wrapper
+}
+
+const dialog = () => document.body.querySelector<HTMLElement>('[role="dialog"]')
+const buttonNamed = (text: string, root: ParentNode = document.body) =>
+  [...root.querySelectorAll('button')].find((b) => b.textContent?.trim() === text)!
+const backupButton = () => wrapper!.findAll('button')[0].element as HTMLButtonElement
+const restoreButton = () => wrapper!.findAll('button')[1].element as HTMLButtonElement
+
+async function press(button: HTMLButtonElement) {
+  button.click()
+  await flushPromises()
+}
+
+describe('backing up', () => {
+  it('copies to the chosen path and offers to open the copy', async () => {
+    await mountSettings()
+    await press(backupButton())
+    expect(dialogs.showSaveDialog).toHaveBeenCalledWith({
+      defaultPath: 'Quillane备份.db',
+      filters: [{ name: 'SQLite 数据库', extensions: ['db'] }],
+    })
+    expect(backup.backupDatabase).toHaveBeenCalledWith('/home/t/备份.db')
+    expect(toasts.toastSuccess).toHaveBeenCalledWith('备份完成', { action: { label: '打开', onClick: expect.any(Function) } })
+    expect(opener.openExportedFile).not.toHaveBeenCalled()
+    toasts.toastSuccess.mock.calls[0][1].action.onClick()
+    expect(opener.openExportedFile).toHaveBeenCalledWith('/home/t/备份.db')
+  })
+
+  it('does nothing when the save dialog is cancelled', async () => {
+    dialogs.showSaveDialog.mockResolvedValue(null)
+    await mountSettings()
+    await press(backupButton())
+    expect(backup.backupDatabase).not.toHaveBeenCalled()
+    expect(toasts.toastSuccess).not.toHaveBeenCalled()
+    expect(toasts.toastError).not.toHaveBeenCalled()
+    expect(backupButton().disabled).toBe(false)
+  })
+
+  it('shows the busy state and ignores a second press while the copy runs', async () => {
+    const running = deferred<Result<void>>()
+    backup.backupDatabase.mockReturnValue(running.promise)
+    await mountSettings()
+    await press(backupButton())
+    expect(backupButton().disabled).toBe(true)
+    expect(backupButton().textContent?.trim()).toBe('备份中…')
+    expect(backupButton().querySelector('.animate-spin')).not.toBeNull()
+    // The restore button stays usable during a backup.
+    expect(restoreButton().disabled).toBe(false)
+    backupButton().dispatchEvent(new MouseEvent('click'))
+    await flushPromises()
+    expect(dialogs.showSaveDialog).toHaveBeenCalledTimes(1)
+
+    running.resolve(done)
+    await flushPromises()
+    expect(backupButton().disabled).toBe(false)
+    expect(backupButton().textContent?.trim()).toBe('备份数据')
+    expect(backupButton().querySelector('.animate-spin')).toBeNull()
+  })
+
+  it.each([
+    { case: 'the service fails', arrange: () => backup.backupDatabase.mockResolvedValue(failed('备份失败：目标路径不可写或磁盘错误')), notice: '备份失败：目标路径不可写或磁盘错误', log: false },
+    { case: 'the dialog is refused', arrange: () => dialogs.showSaveDialog.mockRejectedValue(new Error('refused')), notice: '备份失败，请重试', log: true },
+    { case: 'the database does not reopen', arrange: () => backup.backupDatabase.mockRejectedValue(new Error('reopen')), notice: '备份失败，请重试', log: true },
+  ])('reports it when $case and frees the button', async ({ arrange, notice, log }) => {
+    arrange()
+    await mountSettings()
+    await press(backupButton())
+    expect(toasts.toastError).toHaveBeenCalledWith(expect.objectContaining({ message: notice }))
+    expect(toasts.toastSuccess).not.toHaveBeenCalled()
+    if (log) expect(logged.logger.error).toHaveBeenCalledWith('备份流程异常', expect.any(Error))
+    else expect(logged.logger.error).not.toHaveBeenCalled()
+    expect(backupButton().disabled).toBe(false)
+  })
+})
+
+describe('restoring', () => {
+  it('asks first with the full path, and "取消" restores nothing', async () => {
+    await mountSettings()
+    await press(restoreButton())
+    expect(dialogs.showOpenDialog).toHaveBeenCalledWith({ filters: [{ name: 'SQLite 数据库', extensions: ['db'] }] })
+    expect(dialog()?.textContent).toContain('还原将用备份文件覆盖当前全部数据（班级、学生、打散规则、排座记录），且不可撤销。')
+    expect(dialog()!.querySelector('strong')?.textContent).toBe('覆盖当前全部数据')
+    expect(dialog()!.querySelector('[data-testid="restore-path"]')?.textContent).toBe('/home/t/旧的 备份.db')
+
+    buttonNamed('取消', dialog()!).click()
+    await flushPromises()
+    expect(dialog()).toBeNull()
+    expect(backup.restoreDatabase).not.toHaveBeenCalled()
+  })
+
+  it('replaces the data, then reloads the class and record lists', async () => {
+    const running = deferred<Result<void>>()
+    backup.restoreDatabase.mockReturnValue(running.promise)
+    await mountSettings()
+    await press(restoreButton())
+    await press(buttonNamed('确认覆盖还原', dialog()!))
+    expect(dialog()).toBeNull()
+    expect(backup.restoreDatabase).toHaveBeenCalledWith('/home/t/旧的 备份.db')
+    expect(restoreButton().disabled).toBe(true)
+    expect(restoreButton().textContent?.trim()).toBe('还原中…')
+    expect(classStore.refresh).not.toHaveBeenCalled()
+
+    running.resolve(done)
+    await flushPromises()
+    expect(toasts.toastSuccess).toHaveBeenCalledWith('还原完成，已刷新数据')
+    expect(classStore.refresh).toHaveBeenCalledTimes(1)
+    expect(recordStore.refresh).toHaveBeenCalledWith()
+    expect(restoreButton().disabled).toBe(false)
+  })
+
+  it.each([
+    { answer: null, what: 'a cancel' },
+    { answer: ['/a.db', '/b.db'], what: 'several paths' },
+    { answer: '', what: 'an empty path' },
+  ])('asks nothing after $what from the open dialog', async ({ answer }) => {
+    dialogs.showOpenDialog.mockResolvedValue(answer)
+    await mountSettings()
+    await press(restoreButton())
+    expect(dialog()).toBeNull()
+    expect(toasts.toastError).not.toHaveBeenCalled()
+  })
+
+  it('only logs a refused open dialog', async () => {
+    dialogs.showOpenDialog.mockRejectedValue(new Error('refused'))
+    await mountSettings()
+    await press(restoreButton())
+    expect(logged.logger.error).toHaveBeenCalledWith('选择还原文件失败', expect.any(Error))
+    expect(dialog()).toBeNull()
+    expect(toasts.toastError).not.toHaveBeenCalled()
+  })
+
+  it.each([
+    { case: 'the file is no backup', arrange: () => backup.restoreDatabase.mockResolvedValue(failed('所选文件不是有效的Quillane备份')), notice: '所选文件不是有效的Quillane备份', log: false },
+    { case: 'the database does not reopen', arrange: () => backup.restoreDatabase.mockRejectedValue(new Error('reopen')), notice: '还原失败，请重试', log: true },
+  ])('reports it when $case, reloads nothing and forgets the path', async ({ arrange, notice, log }) => {
+    arrange()
+    await mountSettings()
+    await press(restoreButton())
+    await press(buttonNamed('确认覆盖还原', dialog()!))
+    expect(toasts.toastError).toHaveBeenCalledWith(expect.objectContaining({ message: notice }))
+    expect(toasts.toastSuccess).not.toHaveBeenCalled()
+    expect(classStore.refresh).not.toHaveBeenCalled()
+    if (log) expect(logged.logger.error).toHaveBeenCalledWith('还原流程异常', expect.any(Error))
+    expect(restoreButton().disabled).toBe(false)
+    dialogs.showOpenDialog.mockResolvedValue(null)
+    await press(restoreButton())
+    expect(dialog()).toBeNull()
+  })
+
+  it('waits for a running backup before it touches the file', async () => {
+    const copying = deferred<Result<void>>()
+    backup.backupDatabase.mockReturnValue(copying.promise)
+    await mountSettings()
+    await press(backupButton())
+    await press(restoreButton())
+    await press(buttonNamed('确认覆盖还原', dialog()!))
+    expect(backup.restoreDatabase).not.toHaveBeenCalled()
+
+    copying.resolve(failed('备份失败：目标路径不可写或磁盘错误'))
+    await flushPromises()
+    expect(backup.restoreDatabase).toHaveBeenCalledWith('/home/t/旧的 备份.db')
+    expect(toasts.toastSuccess).toHaveBeenCalledWith('还原完成，已刷新数据')
+  })
+})
+
+describe('the user guide', () => {
+  it('lists the seven steps in order and closes with "知道了"', async () => {
+    await mountSettings()
+    await press(buttonNamed('查看使用指南'))
+    const items = [...dialog()!.querySelectorAll('ol > li')]
+    expect(items.map((item) => item.querySelector('strong')?.textContent)).toEqual([
+      '建班级', '录名单', '智能排座', '手动微调', '保存与导出', '小组分组', '历史记录',
+    ])
+    expect(items[0].textContent).toBe('建班级：首页「新建班级」，设置行列数与讲台方位（讲台所在边即第 1 排方向）。')
+    await press(buttonNamed('知道了', dialog()!))
+    expect(dialog()).toBeNull()
+  })
+})
