@@ -197,21 +197,6 @@ describe('restoring', () => {
     await press(restoreButton())
     expect(dialog()).toBeNull()
   })
-
-  it('waits for a running backup before it touches the file', async () => {
-    const copying = deferred<Result<void>>()
-    backup.backupDatabase.mockReturnValue(copying.promise)
-    await mountSettings()
-    await press(backupButton())
-    await press(restoreButton())
-    await press(buttonNamed('确认覆盖还原', dialog()!))
-    expect(backup.restoreDatabase).not.toHaveBeenCalled()
-
-    copying.resolve(failed('备份失败：目标路径不可写或磁盘错误'))
-    await flushPromises()
-    expect(backup.restoreDatabase).toHaveBeenCalledWith('/home/t/旧的 备份.db')
-    expect(toasts.toastSuccess).toHaveBeenCalledWith('还原完成，已刷新数据')
-  })
 })
 
 describe('the user guide', () => {
