@@ -4,10 +4,13 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+# fonts-noto-cjk: the native file dialogs draw their Chinese titles and
+# filter names with the system's fonts, not the page's.
 packages=(
   build-essential cmake pkg-config ninja-build
   libgtk-3-dev libwebkit2gtk-4.1-dev libsqlite3-dev sqlite3 nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev libbrotli-dev
+  fonts-noto-cjk
   xvfb xauth x11-utils imagemagick chromium
   libreoffice-calc-nogui
   nodejs npm
