@@ -1,12 +1,12 @@
 import { defineConfig } from 'vitest/config'
 import vue from '@vitejs/plugin-vue'
 
-// Unit tests: beside the code as *.spec.ts. Component specs pick happy-dom
+// Unit tests: beside the code as *.test.ts. Component tests pick happy-dom
 // with a `// @vitest-environment happy-dom` line of their own.
 export default defineConfig({
   plugins: [vue()],
   test: {
-    include: ['{engine,data,platform,exchange,frame,workspace}/**/*.spec.ts'],
+    include: ['{engine,data,platform,exchange,frame,workspace}/**/*.test.ts'],
     environment: 'node',
     benchmark: { include: ['**/*.bench.ts'], exclude: ['node_modules/**'] },
   },

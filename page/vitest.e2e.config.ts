@@ -4,7 +4,7 @@ import { defineConfig } from 'vitest/config'
 // serving the built page (dist/ embedded in the host).
 export default defineConfig({
   test: {
-    include: ['tests/e2e/**/*.spec.ts'],
+    include: ['tests/e2e/**/*.test.ts'],
     environment: 'node',
     testTimeout: 60000,
     hookTimeout: 60000,

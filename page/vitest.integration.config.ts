@@ -4,7 +4,7 @@ import { defineConfig } from 'vitest/config'
 // (QUILLANE_TEST_HOST), each suite on a fresh data folder.
 export default defineConfig({
   test: {
-    include: ['tests/integration/**/*.spec.ts'],
+    include: ['tests/integration/**/*.test.ts'],
     environment: 'node',
     testTimeout: 30000,
     hookTimeout: 30000,

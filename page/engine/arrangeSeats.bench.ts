@@ -3,7 +3,7 @@ import { arrangeSeats } from './arrangeSeats'
 import { arrangeSeatsLiteral } from './testing/arrangeSeatsLiteral'
 import { everyPairExcluded } from './testing/worstCases'
 
-// The word-for-word reference takes seconds per call, so it gets a few runs only.
+// The direct, unoptimised arrangement takes seconds per call, so it gets a few runs only.
 const referenceRuns = { time: 0, iterations: 2, warmupTime: 0, warmupIterations: 0 }
 
 for (const size of [
@@ -17,7 +17,7 @@ for (const size of [
     bench('arrangeSeats', () => {
       arrangeSeats(...args)
     })
-    bench('word-for-word repair (reference)', () => {
+    bench('direct, unoptimised repair (check)', () => {
       arrangeSeatsLiteral(...args)
     }, referenceRuns)
   })

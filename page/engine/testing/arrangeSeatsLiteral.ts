@@ -3,7 +3,7 @@ import { isolateStudents } from '../isolation'
 import type { ArrangeOptions, ArrangeResult, ArrangeRules, ExclusionPair, GridSize, SeatStudent } from '../types'
 import { repairExclusionsLiteral } from './literalRepair'
 
-/** arrangeSeats with the word-for-word exclusion repair: the reference for the fast one. */
+/** The direct, unoptimised arrangement, kept to check the fast one against. */
 export function arrangeSeatsLiteral(
   students: readonly SeatStudent[],
   size: GridSize,

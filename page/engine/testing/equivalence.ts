@@ -4,8 +4,8 @@ import type { ArrangeResult } from '../types'
 import { arrangeSeatsLiteral } from './arrangeSeatsLiteral'
 import { randomArrangeCase, type ArrangeCase } from './randomCases'
 
-// The word-for-word repair needs up to a second per case, so the random cases
-// are spread over several spec files, which run in parallel.
+// The direct, unoptimised repair needs up to a second per case, so the random cases
+// are spread over several test files, which run in parallel.
 const casesPerTest = 50
 
 function checkInvariants(input: ArrangeCase, result: ArrangeResult, label: string): void {

@@ -1,6 +1,6 @@
 import { describe } from 'vitest'
 import { declareEquivalenceTests } from './testing/equivalence'
 
-describe('arrangeSeats matches the word-for-word exclusion repair', () => {
+describe('arrangeSeats matches the direct, unoptimised arrangement', () => {
   declareEquivalenceTests(0, 250)
 })
