@@ -1,0 +1,88 @@
+// The grouping tab's three actions: deal the roster into groups, save them as
+// a grouping record, export them as the group-roster workbook.
+import { makeGroups } from '../../engine'
+import { buildGroupRosterWorkbook, openExportedFile } from '../../exchange'
+import { logger } from '../../data/logger'
+import { useRecordStore } from '../../data/stores/record'
+import { toastError, toastInfo, toastSuccess } from '../../frame/toast'
+import { showSaveDialog } from '../../platform/dialog'
+import { writeFile } from '../../platform/fs'
+import type { ClassWorkspace } from '../classWorkspace'
+import { groupingPayload } from '../recordCodec'
+import { groupSizeNotice, readGroupSize } from './groupSize'
+
+export const emptyRosterNotice = '名单为空，请先添加学生'
+export const exportFailedNotice = '导出失败：目标路径不可写或磁盘错误'
+const saveFailedFallback = '保存排座记录失败'
+
+export function useGroupingActions(workspace: ClassWorkspace) {
+  const { state, studentStore, currentClass } = workspace
+  const recordStore = useRecordStore()
+
+  function generateGroups(): void {
+    const students = studentStore.students
+    if (students.length === 0) {
+      toastInfo(emptyRosterNotice)
+      return
+    }
+    const groupSize = readGroupSize(state.groupingOptions.groupSize)
+    if (groupSize === null) {
+      toastInfo(groupSizeNotice)
+      return
+    }
+    const roster = students.map(({ id, studentNo, name, gender, heightCm, score, focusFront }) => ({
+      id,
+      studentNo,
+      name,
+      gender,
+      heightCm,
+      score,
+      focusFront,
+    }))
+    const { strategy, remainder } = state.groupingOptions
+    state.groups = makeGroups(roster, { groupSize, strategy, remainder })
+    state.groupingDirty = true
+    toastSuccess('已生成分组')
+  }
+
+  // Always a new record under the automatic name: the grouping tab never
+  // overwrites one, and the chart record the seating tab holds is not its own.
+  async function saveGroupsRecord(): Promise<void> {
+    const groups = state.groups
+    if (!groups) return
+    // The snapshot stores the size as a number from the offered bounds.
+    const groupSize = readGroupSize(state.groupingOptions.groupSize)
+    if (groupSize === null) {
+      toastInfo(groupSizeNotice)
+      return
+    }
+    const inputs = { ...state.groupingOptions, groupSize }
+    const record = await recordStore.save(state.classId, groupingPayload(groups, inputs, state.showName))
+    if (!record) {
+      toastError({ message: recordStore.error ?? saveFailedFallback })
+      return
+    }
+    state.groupingDirty = false
+    toastSuccess(`已保存记录「${record.name}」`)
+  }
+
+  async function exportGroupRoster(): Promise<void> {
+    const schoolClass = currentClass.value
+    const groups = state.groups
+    if (!schoolClass || !groups) return
+    try {
+      const path = await showSaveDialog({
+        defaultPath: `${schoolClass.name}-分组名单.xlsx`,
+        filters: [{ name: 'Excel', extensions: ['xlsx'] }],
+      })
+      if (typeof path !== 'string' || !path) return
+      await writeFile(path, buildGroupRosterWorkbook(groups, studentStore.students))
+      toastSuccess('分组名单已导出', { action: { label: '打开', onClick: () => void openExportedFile(path) } })
+    } catch (failure) {
+      logger.error('导出分组 Excel 失败', failure, { classId: state.classId })
+      toastInfo(exportFailedNotice)
+    }
+  }
+
+  return { generateGroups, saveGroupsRecord, exportGroupRoster }
+}
