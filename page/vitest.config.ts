@@ -8,6 +8,9 @@ export default defineConfig({
   test: {
     include: ['{engine,data,platform,exchange,frame,workspace}/**/*.test.ts'],
     environment: 'node',
+    // A test that loads modules afresh can wait seconds for their transform
+    // on a busy machine; the default of five is not a bound on the code.
+    testTimeout: 30000,
     benchmark: { include: ['**/*.bench.ts'], exclude: ['node_modules/**'] },
   },
 })
