@@ -25,8 +25,3 @@ export async function execute(host: RunningTestHost, query: string, values: unkn
   const answer = (await call(host, 'plugin:sql|execute', { db: database, query, values })) as [number, number]
   return answer[1]
 }
-
-// Runs one query; answers its rows as objects keyed by column.
-export async function select<Row = Record<string, unknown>>(host: RunningTestHost, query: string, values: unknown[] = []): Promise<Row[]> {
-  return (await call(host, 'plugin:sql|select', { db: database, query, values })) as Row[]
-}
