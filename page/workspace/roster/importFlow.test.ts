@@ -102,7 +102,7 @@ describe('pickFile', () => {
 
 describe('confirmImport', () => {
   async function flowWith(answer: ImportResult | null) {
-    const importBatch = vi.fn(async () => answer)
+    const importBatch = vi.fn(async (_rows: unknown[]) => answer)
     const flow = createImportFlow(importBatch)
     pickAnswers('/a/名单.xlsx')
     host.readFile.mockResolvedValue(goodBook)
