@@ -10,7 +10,7 @@ import { startTestHost, type RunningTestHost } from '../e2e/support/testHost'
 let host: RunningTestHost
 let browser: BrowserSession
 const classes: { id: number; name: string; firstStudent: string; recordId: number }[] = []
-const inPage: Record<string, number[]> = { roster: [], record: [] }
+const inPage: Record<string, number[]> = { roster: [], record: [], 'roster query round trip': [] }
 let entry = 0
 
 async function addClassOf70(name: string) {
@@ -80,7 +80,8 @@ afterAll(async () => {
     const sorted = [...values].sort((a, b) => a - b)
     console.log(
       `in page, ${name}: median ${median(values).toFixed(1)} ms, min ${sorted[0].toFixed(1)} ms, ` +
-        `max ${sorted[sorted.length - 1].toFixed(1)} ms over ${values.length} entries (target: median under 100 ms)`,
+        `max ${sorted[sorted.length - 1].toFixed(1)} ms over ${values.length} runs` +
+        (name === 'roster query round trip' ? '' : ' (target: median under 100 ms)'),
     )
   }
   await browser?.close()
@@ -104,6 +105,31 @@ describe('entering a class page (Chromium, test host)', () => {
     async () => {
       const target = classes[entry++ % 2]
       inPage.record.push(await timeEntry(`#/class/${target.id}?recordId=${target.recordId}`, { heading: target.name, tab: '排座表' }))
+    },
+    options,
+  )
+
+  // For scale: the roster's own query, the one round trip the roster waits for
+  // after the address changes (the record waits for four more).
+  bench(
+    'the roster query alone, from the page',
+    async () => {
+      inPage['roster query round trip'].push(
+        await browser.page.evaluate(async (firstClassId) => {
+          const start = performance.now()
+          await globalThis.__QUILLANE_IPC__!.invoke(
+            'plugin:sql|select',
+            {
+              db: 'sqlite:seating.db',
+              query:
+                'SELECT id, class_id, student_no, name, gender, height_cm, score, focus_front, note, created_at, updated_at FROM students WHERE class_id = $1 ORDER BY student_no',
+              values: [firstClassId],
+            },
+            {},
+          )
+          return performance.now() - start
+        }, classes[0].id),
+      )
     },
     options,
   )
