@@ -1,13 +1,24 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import type { ImportResult } from '../../data/types'
 import { workbookOf } from '../../exchange/testing/fixtures'
-import { createImportFlow, fileNameOf, importOpenOptions } from './importFlow'
+import { createImportFlow, fileNameOf, importOpenOptions, maxImportFileBytes } from './importFlow'
 
 const host = vi.hoisted(() => ({ showOpenDialog: vi.fn(), readFile: vi.fn() }))
 vi.mock('../../platform/dialog', () => ({ showOpenDialog: host.showOpenDialog }))
 vi.mock('../../platform/fs', () => ({ readFile: host.readFile }))
 const log = vi.hoisted(() => ({ error: vi.fn() }))
 vi.mock('../../data/logger', () => ({ logger: log }))
+const parse = vi.hoisted(() => ({ calls: 0 }))
+vi.mock('../../exchange', async (importOriginal) => {
+  const original = await importOriginal<typeof import('../../exchange')>()
+  return {
+    ...original,
+    parseStudentWorkbook: (bytes: Uint8Array) => {
+      parse.calls += 1
+      return original.parseStudentWorkbook(bytes)
+    },
+  }
+})
 
 const goodBook = workbookOf([
   ['学号', '姓名', '性别', '身高'],
@@ -26,6 +37,7 @@ function pickAnswers(...answers: (string | null)[]) {
 
 beforeEach(() => {
   vi.resetAllMocks()
+  parse.calls = 0
 })
 
 describe('fileNameOf', () => {
@@ -74,6 +86,17 @@ describe('pickFile', () => {
     await flow.pickFile()
     expect(flow.errorText.value).toBe('')
     expect(flow.parsed.value?.rows).toHaveLength(2)
+  })
+
+  it('refuses a file too large to read without stalling the page, as one the reader cannot take', async () => {
+    const flow = createImportFlow(vi.fn())
+    pickAnswers('/a/巨大.xlsx')
+    host.readFile.mockResolvedValue(new Uint8Array(maxImportFileBytes + 1))
+    await flow.pickFile()
+    expect(parse.calls).toBe(0)
+    expect(flow.errorText.value).toBe('无法解析该文件，请确认为有效的 Excel 文件')
+    expect(flow.parsed.value).toBeNull()
+    expect(flow.fileName.value).toBe('巨大.xlsx')
   })
 
   it.each([

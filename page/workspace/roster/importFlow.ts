@@ -2,6 +2,7 @@
 // and hand its valid rows to the roster in one batch.
 import { ref } from 'vue'
 import { logger } from '../../data/logger'
+import { errResult, validationError, type Result } from '../../data/result'
 import type { ImportResult, StudentInput } from '../../data/types'
 import { parseStudentWorkbook, type ParsedImport } from '../../exchange'
 import { showOpenDialog, type FileDialogOptions } from '../../platform/dialog'
@@ -13,6 +14,17 @@ export const importOpenOptions: FileDialogOptions = {
 }
 
 export const readFailedText = '读取文件失败，请重试'
+
+// A roster of 70 students is a few kilobytes. Reading a workbook blocks the
+// page, and one of this size already takes about a second; larger files are
+// refused unread, as a file the reader cannot take.
+export const maxImportFileBytes = 5 * 1024 * 1024
+
+function parseWorkbook(bytes: Uint8Array): Result<ParsedImport> {
+  if (bytes.length <= maxImportFileBytes) return parseStudentWorkbook(bytes)
+  logger.error('解析 Excel 文件失败', new Error(`the file has ${bytes.length} bytes, more than ${maxImportFileBytes}`))
+  return errResult(validationError('无法解析该文件，请确认为有效的 Excel 文件'))
+}
 
 /** The last component of a path, after its last "\" or "/". */
 export function fileNameOf(path: string): string {
@@ -37,7 +49,7 @@ export function createImportFlow(importBatch: (rows: StudentInput[]) => Promise<
       const bytes = await readFile(path)
       fileName.value = fileNameOf(path)
       errorText.value = ''
-      const answer = parseStudentWorkbook(bytes)
+      const answer = parseWorkbook(bytes)
       if (answer.ok) {
         parsed.value = answer.value
       } else {
