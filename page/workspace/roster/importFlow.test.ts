@@ -108,7 +108,7 @@ describe('pickFile', () => {
         host.readFile.mockRejectedValueOnce('path not allowed')
       },
     },
-  ])('keeps the earlier pick and asks to try again when $failing fails', async ({ arrange }) => {
+  ])('keeps the earlier pick and asks to try again when $failing fails', async ({ failing, arrange }) => {
     const flow = createImportFlow(vi.fn())
     pickAnswers('/a/旧.xlsx')
     host.readFile.mockResolvedValueOnce(goodBook)
@@ -119,7 +119,7 @@ describe('pickFile', () => {
     expect(flow.errorText.value).toBe('读取文件失败，请重试')
     expect(flow.fileName.value).toBe('旧.xlsx')
     expect(flow.parsed.value).toBe(earlier)
-    expect(log.error).toHaveBeenCalledWith('读取导入文件失败', expect.anything())
+    expect(log.error).toHaveBeenCalledWith('读取导入文件失败', ...[expect.anything(), ...(failing === 'the read' ? [{ path: '/b/新.xlsx' }] : [])])
   })
 })
 

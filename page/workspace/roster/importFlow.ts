@@ -5,8 +5,8 @@ import { logger } from '../../data/logger'
 import { errResult, validationError, type Result } from '../../data/result'
 import type { ImportResult, StudentInput } from '../../data/types'
 import { parseStudentWorkbook, type ParsedImport } from '../../exchange'
-import { showOpenDialog, type FileDialogOptions } from '../../platform/dialog'
-import { readFile } from '../../platform/fs'
+import { chooseOpenPath, type FileDialogOptions } from '../../data/fileDialogs'
+import { readChosenFile } from '../../data/files'
 
 export const importOpenOptions: FileDialogOptions = {
   filters: [{ name: 'Excel', extensions: ['xlsx', 'xls'] }],
@@ -43,22 +43,27 @@ export function createImportFlow(importBatch: (rows: StudentInput[]) => Promise<
   const importing = ref(false)
 
   async function pickFile(): Promise<void> {
-    try {
-      const path = await showOpenDialog(importOpenOptions)
-      if (typeof path !== 'string') return
-      const bytes = await readFile(path)
-      fileName.value = fileNameOf(path)
-      errorText.value = ''
-      const answer = parseWorkbook(bytes)
-      if (answer.ok) {
-        parsed.value = answer.value
-      } else {
-        errorText.value = answer.error.message
-        parsed.value = null
-      }
-    } catch (failure) {
-      logger.error('读取导入文件失败', failure)
-      errorText.value = readFailedText
+    const failure = { log: '读取导入文件失败', message: readFailedText }
+    const chosen = await chooseOpenPath(importOpenOptions, failure)
+    if (!chosen.ok) {
+      errorText.value = chosen.error.message
+      return
+    }
+    const path = chosen.value
+    if (path === null) return
+    const bytes = await readChosenFile(path, failure)
+    if (!bytes.ok) {
+      errorText.value = bytes.error.message
+      return
+    }
+    fileName.value = fileNameOf(path)
+    errorText.value = ''
+    const answer = parseWorkbook(bytes.value)
+    if (answer.ok) {
+      parsed.value = answer.value
+    } else {
+      errorText.value = answer.error.message
+      parsed.value = null
     }
   }
 
