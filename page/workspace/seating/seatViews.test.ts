@@ -154,3 +154,40 @@ describe('GroupSeatGrid', () => {
     expect(wrapper!.findAll('button')).toHaveLength(0)
   })
 })
+
+describe('redrawing after a swap', () => {
+  it('draws again only the seats whose occupant or selection changed', async () => {
+    const SeatCell = (await import('./SeatCell.vue')).default as unknown as { render: (...args: unknown[]) => unknown }
+    const original = SeatCell.render
+    const drawn: string[] = []
+    SeatCell.render = function (this: unknown, ...args: unknown[]) {
+      const props = args[2] as { row: number; col: number }
+      drawn.push(`${props.row},${props.col}`)
+      return original.apply(this, args)
+    }
+    try {
+      mountGrid()
+      drawn.length = 0
+      await seat('1,1').trigger('click')
+      expect(drawn).toEqual(['1,1'])
+      drawn.length = 0
+      // A roster reload with the same students changes no seat.
+      await wrapper!.setProps({ students: [...students] })
+      expect(drawn).toEqual([])
+      // The swap as the store answers it: untouched seats first, the two filled ones last.
+      await seat('1,2').trigger('click')
+      drawn.length = 0
+      await wrapper!.setProps({
+        assignments: [
+          { seat: { row: 2, col: 3 }, studentId: 99 },
+          { seat: { row: 5, col: 5 }, studentId: 2 },
+          { seat: { row: 1, col: 1 }, studentId: 2 },
+          { seat: { row: 1, col: 2 }, studentId: 1 },
+        ],
+      })
+      expect(drawn.sort()).toEqual(['1,1', '1,2'])
+    } finally {
+      SeatCell.render = original
+    }
+  })
+})
