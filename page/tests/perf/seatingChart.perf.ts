@@ -1,5 +1,6 @@
 // How fast the seating tab answers a teacher, with the worst roster a class
-// can have: 70 students on 15 × 15, every pair excluded, 10 isolated.
+// can have: 70 students on 15 × 15, every pair excluded, 10 isolated, in
+// random order so that every generation moves the students and is drawn anew.
 // From the click on "智能排座" to the chart drawn, from the second click of a
 // swap to the seats redrawn, and which seats a swap touched.
 import { afterAll, beforeAll, it } from 'vitest'
@@ -44,7 +45,7 @@ beforeAll(async () => {
   const isolated = [3, 9, 14, 22, 30, 38, 45, 51, 60, 68].map((i) => ids[i - 1])
   await execute(
     host,
-    "INSERT INTO seating_rule_configs (class_id, sort_rule, focus_front_enabled, gender_alternate, isolated_ids) VALUES ($1, 'height_asc', 1, 1, $2)",
+    "INSERT INTO seating_rule_configs (class_id, sort_rule, focus_front_enabled, gender_alternate, isolated_ids) VALUES ($1, 'random', 1, 1, $2)",
     [classId, JSON.stringify(isolated)],
   )
   browser = await openBrowser()
@@ -87,6 +88,8 @@ it('generation and swaps on the full class', async () => {
       const first = occupied[i % occupied.length].dataset.seat!
       const second = occupied[(i * 7 + 3) % occupied.length].dataset.seat!
       if (first === second) continue
+      // Start from a still chart: no fade of an earlier change is still to land.
+      while (document.querySelector('[class*="-enter-active"], [class*="-leave-active"]')) await frame()
       seat(first).click()
       await frame()
       const touched = new Set<string>()
