@@ -44,7 +44,9 @@ export function swapGroupSeats(areas: GroupArea[], a: SeatPosition, b: SeatPosit
   let first: AreaSeat | undefined
   let second: AreaSeat | undefined
   search: for (const area of areas) {
+    if (!Array.isArray(area?.seats)) continue
     for (const seat of area.seats) {
+      if (!seat) continue
       if (!first && seat.row === a.row && seat.col === a.col) first = seat
       if (!second && seat.row === b.row && seat.col === b.col) second = seat
       if (first && second) break search

@@ -148,6 +148,12 @@ describe('GroupSeatGrid', () => {
     expect(wrapper!.emitted('swap')).toBeUndefined()
   })
 
+  it('draws a stored chart with a malformed area or a seat outside the grid without throwing', () => {
+    const broken = [{ group: 3 }, { group: 2, seats: [null, { row: 7, col: 7, studentId: 1 }] }, ...twoAreas()]
+    mountAreas({ areas: broken as never })
+    expect(seatTexts()).toEqual(['1组<b>张三</b>重点关注', '', '2组李四', '空', '', '空'])
+  })
+
   it('an empty area list draws transparent cells that take no clicks', async () => {
     mountAreas({ areas: [] })
     expect(wrapper!.findAll('.area-outside')).toHaveLength(6)
