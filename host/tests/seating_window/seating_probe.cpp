@@ -49,6 +49,17 @@ gboolean answer_chooser(gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
+void snapshot_done(GObject* view, GAsyncResult* result, gpointer window) {
+  GError* error = nullptr;
+  cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (surface) {
+    cairo_surface_write_to_png(surface, std::getenv("QUILLANE_SNAPSHOT"));
+    cairo_surface_destroy(surface);
+  }
+  g_clear_error(&error);
+  gtk_window_close(GTK_WINDOW(window));
+}
+
 void script_done(GObject* view, GAsyncResult* result, gpointer window) {
   GError* error = nullptr;
   JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
@@ -58,6 +69,12 @@ void script_done(GObject* view, GAsyncResult* result, gpointer window) {
   } else {
     report("report", std::string("{\"failure\":\"") + (error ? error->message : "no answer") + "\"}");
     g_clear_error(&error);
+  }
+  // What the teacher saw at the end, for a person to look at.
+  if (std::getenv("QUILLANE_SNAPSHOT")) {
+    webkit_web_view_get_snapshot(WEBKIT_WEB_VIEW(view), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+                                 nullptr, snapshot_done, window);
+    return;
   }
   gtk_window_close(GTK_WINDOW(window));
 }

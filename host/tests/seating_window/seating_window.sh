@@ -8,6 +8,8 @@ probe="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" QUILLANE_EXPORT_DIR="$work/exports"
+# Where the last view is kept: the build folder, beside the window smoke's screenshot.
+export QUILLANE_SNAPSHOT="${QUILLANE_SNAPSHOT:-$work/seating-window.png}"
 mkdir -p "$HOME" "$QUILLANE_EXPORT_DIR"
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME
 fail() { echo "FAIL: $*"; exit 1; }
@@ -20,6 +22,7 @@ report="$(sed -n 's/^report //p' "$work/probe.txt")"
 grep -q '"failure"' <<<"$report" && { tail -20 "$work/probe.err"; fail "the teacher got stuck: $report"; }
 grep -q '"steps":\["seeded","opened","generated","saved","exported"\]' <<<"$report" || fail "steps missing: $report"
 grep -q '"seated":8' <<<"$report" || fail "not every student was seated: $report"
+grep -q '"firstSeatBackground":"rgba(0, 0, 0, 0)"' <<<"$report" && fail "the webview drew the seats without their colours"
 grep -q '^chooser .*| 三年级1班-座位表.xlsx$' "$work/probe.txt" || fail "the save dialog did not propose the class's file name"
 
 db="$HOME/.config/com.quillane.app/seating.db"

@@ -50,6 +50,8 @@ try {
   await until('notice 已生成座位表', () => noticeShown('已生成座位表'))
   await until('seats drawn', () => !document.querySelector('[class*="-enter-active"], [class*="-leave-active"]'))
   report.seated = [...document.querySelectorAll('[data-seat]')].filter((seat) => seat.textContent.trim() !== '空').length
+  // The seat colours are mixed by the webview itself: (1,1) must come out tinted.
+  report.firstSeatBackground = getComputedStyle(document.querySelector('[data-seat="1,1"]')).backgroundColor
   step('generated')
 
   await press('保存记录')
