@@ -114,6 +114,45 @@ it('generation and swaps on the full class', async () => {
     return rounds
   }, runs)
 
+  // Input to next paint as Chromium itself times trusted clicks (Event Timing):
+  // a click is reported only when it took 16 ms or more, in steps of 8 ms.
+  const page = browser.page
+  await page.evaluate(() => {
+    const slow: { start: number; duration: number }[] = []
+    ;(window as unknown as { slowClicks: typeof slow }).slowClicks = slow
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) if (entry.name === 'click') slow.push({ start: entry.startTime, duration: entry.duration })
+    }).observe({ type: 'event', durationThreshold: 16, buffered: false } as PerformanceObserverInit)
+  })
+  const seating = new SeatingPageObject(page)
+  const now = () => page.evaluate(() => performance.now())
+  const windows: { kind: 'generation' | 'swap'; from: number; to: number }[] = []
+  for (let i = 0; i < runs; i++) {
+    const from = await now()
+    await seating.button('智能排座').click()
+    await seating.settled()
+    windows.push({ kind: 'generation', from, to: await now() })
+    const keys = Object.entries(await seating.seats()).filter(([, shown]) => shown !== '空').map(([key]) => key)
+    const [first, second] = [keys[i % keys.length], keys[(i * 7 + 3) % keys.length]]
+    if (first === second) continue
+    await page.locator(`[data-seat="${first}"]`).click()
+    await page.locator(`[data-seat="${first}"][aria-pressed="true"]`).waitFor()
+    const start = await now()
+    await page.locator(`[data-seat="${second}"]`).click()
+    await seating.settled()
+    windows.push({ kind: 'swap', from: start, to: await now() })
+  }
+  const slowClicks = await page.evaluate(() => (window as unknown as { slowClicks: { start: number; duration: number }[] }).slowClicks)
+  const timed = (kind: 'generation' | 'swap') => {
+    const mine = windows.filter((window) => window.kind === kind)
+    const durations = mine.map(
+      (window) => slowClicks.find((click) => click.start >= window.from && click.start < window.to)?.duration ?? null,
+    )
+    const slow = durations.filter((duration): duration is number => duration !== null)
+    return `${kind}, input to next paint (trusted clicks): ${mine.length - slow.length} of ${mine.length} under 16 ms` +
+      (slow.length ? `; the others ${slow.sort((a, b) => a - b).join(', ')} ms` : '')
+  }
+
   const strays = swaps.flatMap((round) => round.touched.filter((key) => !round.expected.includes(key)))
   console.log(
     [
@@ -121,6 +160,8 @@ it('generation and swaps on the full class', async () => {
       figures('generation, click to next frame', generation.map((round) => round.frame)),
       figures('swap, second click to DOM patched', swaps.map((round) => round.commit)),
       figures('swap, second click to next frame', swaps.map((round) => round.frame)),
+      timed('generation'),
+      timed('swap'),
       `swap: seats changed in the page per swap ${[...new Set(swaps.map((round) => round.touched.length))].join('/')}, seats touched whose occupant stayed: ${strays.length}`,
     ].join('\n'),
   )
