@@ -129,7 +129,7 @@ it('generation and swaps on the full class', async () => {
   const windows: { kind: 'generation' | 'swap'; from: number; to: number }[] = []
   for (let i = 0; i < runs; i++) {
     const from = await now()
-    await seating.button('智能排座').click()
+    await seating.press('智能排座')
     await seating.settled()
     windows.push({ kind: 'generation', from, to: await now() })
     const keys = Object.entries(await seating.seats()).filter(([, shown]) => shown !== '空').map(([key]) => key)

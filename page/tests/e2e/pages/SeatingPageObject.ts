@@ -27,8 +27,18 @@ export class SeatingPageObject {
     return this.page.locator(`[data-seat="${row},${col}"]`)
   }
 
+  /**
+   * Presses a button of the control row, then moves the pointer off it as a
+   * teacher would: notices pause and spread out while the pointer rests on
+   * them, and spread out they cover the row.
+   */
+  async press(name: string): Promise<void> {
+    await this.button(name).click()
+    await this.page.mouse.move(4, (this.page.viewportSize()?.height ?? 800) - 4)
+  }
+
   async chooseLayout(label: '秧田式' | '小组式'): Promise<void> {
-    await this.button(label).click()
+    await this.press(label)
   }
 
   /** Waits for a notice with exactly this text. */
@@ -39,10 +49,10 @@ export class SeatingPageObject {
   async generate(): Promise<void> {
     const grid = this.button('智能排座')
     if (await grid.count()) {
-      await grid.click()
+      await this.press('智能排座')
       await this.notice('已生成座位表')
     } else {
-      await this.button('生成小组座位').click()
+      await this.press('生成小组座位')
     }
   }
 
@@ -69,10 +79,11 @@ export class SeatingPageObject {
     await this.seat(...first).click()
     await this.page.locator(`[data-seat="${first.join(',')}"][aria-pressed="true"]`).waitFor()
     await this.seat(...second).click()
+    await this.page.mouse.move(4, (this.page.viewportSize()?.height ?? 800) - 4)
   }
 
   async saveAs(name: string): Promise<void> {
-    await this.button('保存记录').click()
+    await this.press('保存记录')
     await this.nameDialog.waitFor()
     await this.nameDialog.getByRole('textbox').fill(name)
     await this.nameDialog.getByRole('button', { name: '保存' }).click()
@@ -93,7 +104,7 @@ export class SeatingPageObject {
   }
 
   async openRules(): Promise<void> {
-    await this.button('规则').click()
+    await this.press('规则')
     await this.drawer.waitFor()
   }
 
