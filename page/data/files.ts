@@ -14,12 +14,17 @@ export async function readChosenFile(path: string, failure: DialogFailure): Prom
   }
 }
 
-export async function writeChosenFile(path: string, bytes: Uint8Array, failure: DialogFailure): Promise<Result<void>> {
+export async function writeChosenFile(
+  path: string,
+  bytes: Uint8Array,
+  failure: DialogFailure,
+  context?: Record<string, unknown>,
+): Promise<Result<void>> {
   try {
     await writeFile(path, bytes)
     return okResult()
   } catch (thrown) {
-    logger.error(failure.log, thrown, { path })
+    logger.error(failure.log, thrown, context ?? { path })
     return errResult(dbError(failure.message))
   }
 }
