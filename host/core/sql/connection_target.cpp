@@ -1,16 +1,15 @@
-#include "connection_target.hpp"
+#include "core/sql/connection_target.hpp"
 
 #include <system_error>
 
-#include "sql_texts.hpp"
-#include "utf8.hpp"
 #include "core/bridge/percent_decode.hpp"
+#include "core/bridge/utf8.hpp"
+#include "core/sql/sql_texts.hpp"
 
 namespace quillane {
 namespace {
 
-// Answers the failure text, or an empty string.
-std::string apply_options(std::string_view options, ConnectionOptions& target) {
+Outcome<> apply_options(std::string_view options, ConnectionOptions& target) {
   while (!options.empty()) {
     const auto amp = options.find('&');
     const std::string_view option = options.substr(0, amp);
@@ -19,13 +18,13 @@ std::string apply_options(std::string_view options, ConnectionOptions& target) {
     const auto eq = option.find('=');
     const std::string key = percent_decode(option.substr(0, eq));
     const std::string value = eq == std::string_view::npos ? std::string{} : percent_decode(option.substr(eq + 1));
-    if (key != "mode") return "unknown connection option `" + to_valid_utf8(key) + "`";
+    if (key != "mode") return Failure{"unknown connection option `" + to_valid_utf8(key) + "`"};
     if (value == "ro") {
       target.read_only = true;
     } else if (value == "rw" || value == "rwc") {
       target.read_only = false;
     } else {
-      return "unknown value `" + to_valid_utf8(value) + "` for connection option `mode`";
+      return Failure{"unknown value `" + to_valid_utf8(value) + "` for connection option `mode`"};
     }
   }
   return {};
@@ -52,8 +51,8 @@ std::variant<ConnectionOptions, TargetFailure> resolve_connection_target(std::st
   target.file = config_folder / percent_decode(rest.substr(0, question));
   if (!is_valid_utf8(target.file.native())) return TargetFailure{sql_texts::path_not_unicode, true};
   if (question != std::string_view::npos) {
-    if (std::string failure = apply_options(rest.substr(question + 1), target); !failure.empty())
-      return TargetFailure{std::move(failure)};
+    if (auto applied = apply_options(rest.substr(question + 1), target); !applied)
+      return TargetFailure{std::move(applied).failure()};
   }
   return target;
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <variant>
 
-#include "connection.hpp"
+#include "core/sql/connection.hpp"
 
 namespace quillane {
 
