@@ -93,6 +93,10 @@ struct TestHost::State {
 TestHost::TestHost(TestHostEnvironment environment) : state_(std::make_unique<State>()) {
   auto& s = *state_;
   s.environment = std::move(environment);
+  // The head and the body of an answer go out at once instead of the body
+  // waiting for the client's acknowledgement of the head. Set before the
+  // socket is made: accepted connections take it from the listening one.
+  s.server.set_tcp_nodelay(true);
   s.port = s.server.bind_to_any_port("127.0.0.1");
   if (s.port <= 0) throw std::runtime_error("cannot listen on 127.0.0.1");
   s.origin = "http://127.0.0.1:" + std::to_string(s.port);
@@ -119,8 +123,6 @@ TestHost::TestHost(TestHostEnvironment environment) : state_(std::make_unique<St
 
   s.server.new_task_queue = [] { return new httplib::ThreadPool(server_threads); };
   s.server.set_payload_max_length(largest_body);
-  // Small answers go out at once instead of waiting for the client's acknowledgement.
-  s.server.set_tcp_nodelay(true);
   // The server would take a form body apart itself, and refuse one it cannot
   // with an empty answer; the core answers it (403 or 415) without its body.
   // The body is left unread, so the connection ends with the answer.

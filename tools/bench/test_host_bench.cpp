@@ -22,6 +22,7 @@ void KeptConnectionCall(benchmark::State& state) {
   {
     httplib::Client client("127.0.0.1", host.port());
     client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);  // as browsers do
     const httplib::Headers keyed{{"Quillane-Invoke-Key", host.invoke_key()}};
     const auto call = [&](const char* command, const char* body) {
       const auto answer = client.Post(std::string("/ipc/") + command, keyed, body, "application/json");
