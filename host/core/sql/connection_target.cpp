@@ -1,5 +1,6 @@
 #include "core/sql/connection_target.hpp"
 
+#include <iostream>
 #include <system_error>
 
 #include "core/bridge/percent_decode.hpp"
@@ -30,18 +31,21 @@ Outcome<> apply_options(std::string_view options, ConnectionOptions& target) {
   return {};
 }
 
+Failure abnormal(std::string text) {
+  std::cerr << text << std::endl;
+  return Failure{std::move(text)};
+}
+
 }  // namespace
 
-std::variant<ConnectionOptions, TargetFailure> resolve_connection_target(std::string_view db,
-                                                                         const std::filesystem::path& config_folder) {
+Outcome<ConnectionOptions> resolve_connection_target(std::string_view db, const std::filesystem::path& config_folder) {
   const auto colon = db.find(':');
   if (colon == std::string_view::npos || db.substr(0, colon) != "sqlite")
-    return TargetFailure{sql_texts::invalid_connection_url(db)};
-  if (config_folder.empty()) return TargetFailure{sql_texts::no_config_folder, true};
+    return Failure{sql_texts::invalid_connection_url(db)};
+  if (config_folder.empty()) return abnormal(sql_texts::no_config_folder);
   std::error_code error;
   std::filesystem::create_directories(config_folder, error);
-  if (error || !std::filesystem::is_directory(config_folder, error))
-    return TargetFailure{sql_texts::cannot_create_config_folder, true};
+  if (error || !std::filesystem::is_directory(config_folder, error)) return abnormal(sql_texts::cannot_create_config_folder);
 
   // Only the part the caller wrote is decoded and split at "?": the folder's
   // own name may hold "%" or "?" and still names that folder.
@@ -49,10 +53,10 @@ std::variant<ConnectionOptions, TargetFailure> resolve_connection_target(std::st
   const auto question = rest.find('?');
   ConnectionOptions target;
   target.file = config_folder / percent_decode(rest.substr(0, question));
-  if (!is_valid_utf8(target.file.native())) return TargetFailure{sql_texts::path_not_unicode, true};
+  if (!is_valid_utf8(target.file.native())) return abnormal(sql_texts::path_not_unicode);
   if (question != std::string_view::npos) {
     if (auto applied = apply_options(rest.substr(question + 1), target); !applied)
-      return TargetFailure{std::move(applied).failure()};
+      return Failure{std::move(applied).failure()};
   }
   return target;
 }

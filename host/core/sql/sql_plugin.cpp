@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <future>
-#include <iostream>
 
 #include "core/bridge/arguments.hpp"
 #include "core/sql/connection_target.hpp"
@@ -57,25 +56,21 @@ CommandResponse SqlPlugin::load(const CommandRequest& request) {
   const auto db = args.required_string("db");
   if (args.failed()) return CommandResponse::fail(args.error());
 
-  auto resolved = resolve_connection_target(*db, folder_);
-  if (auto* failure = std::get_if<TargetFailure>(&resolved)) {
-    if (failure->abnormal) std::cerr << failure->text << std::endl;
-    return CommandResponse::fail(std::move(failure->text));
-  }
-  const auto& target = std::get<ConnectionOptions>(resolved);
+  const auto target = resolve_connection_target(*db, folder_);
+  if (!target) return CommandResponse::fail(target.failure());
 
   {
     // One creation at a time: a second load of a new file must find it made,
     // not switch its journal mode while the first one migrates it.
     std::lock_guard creating(creation_mutex_);
     std::error_code error;
-    if (!std::filesystem::exists(target.file, error)) {
-      if (auto created = Connection::create_file(target.file); !created)
+    if (!std::filesystem::exists(target->file, error)) {
+      if (auto created = Connection::create_file(target->file); !created)
         return CommandResponse::fail(std::move(created).failure());
     }
   }
 
-  auto worker = std::make_unique<ConnectionWorker>(target, timings_, watchdog_);
+  auto worker = std::make_unique<ConnectionWorker>(*target, timings_, watchdog_);
   // Opens the connection now, so a file SQLite cannot open fails the load.
   if (auto opened = worker->call([](Connection&) { return CommandResponse::ok(nullptr); }); opened.is_error())
     return opened;
