@@ -39,7 +39,9 @@ bool FileAccessScope::matches(const Entry& entry, const std::filesystem::path& r
 
 std::optional<AdmittedFile> FileAccessScope::find(const std::filesystem::path& resolved, bool saved_only) const {
   std::lock_guard lock(mutex_);
-  for (const Entry& entry : entries_) {
+  // The newest first: a file picked again in a folder made anew is admitted by that pick.
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    const Entry& entry = *it;
     if (saved_only && entry.origin != Origin::save_dialog) continue;
     if (matches(entry, resolved)) return AdmittedFile{resolved.parent_path(), entry.file.name, entry.file.folder_identity};
   }

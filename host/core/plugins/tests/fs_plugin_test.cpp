@@ -151,6 +151,10 @@ TEST_F(FsPluginTest, APickStaysWithTheFolderItWasChosenIn) {
   EXPECT_EQ(text_of(write_to(chosen / "saved.txt", "leaked")),
             "error: forbidden path: " + (chosen / "saved.txt").string());
   EXPECT_FALSE(std::filesystem::exists(chosen / "saved.txt"));
+
+  // Until the file is picked again, in the folder that is there now.
+  scope->add_pick(chosen / "x.txt", FileAccessScope::Origin::open_dialog);
+  EXPECT_EQ(text_of(read((chosen / "x.txt").string())), "replaced");
 }
 
 // Runs a call that must not wait for the other end of a pipe. Should it wait,
