@@ -16,19 +16,25 @@ export interface DialogFailure {
 async function choosePath(
   ask: () => Promise<unknown>,
   failure: DialogFailure,
+  context?: Record<string, unknown>,
 ): Promise<Result<string | null>> {
   let answer: unknown
   try {
     answer = await ask()
   } catch (thrown) {
-    logger.error(failure.log, thrown)
+    if (context === undefined) logger.error(failure.log, thrown)
+    else logger.error(failure.log, thrown, context)
     return errResult(dbError(failure.message))
   }
   return okResult(typeof answer === 'string' && answer ? answer : null)
 }
 
-export function chooseSavePath(options: FileDialogOptions, failure: DialogFailure): Promise<Result<string | null>> {
-  return choosePath(() => showSaveDialog(options), failure)
+export function chooseSavePath(
+  options: FileDialogOptions,
+  failure: DialogFailure,
+  context?: Record<string, unknown>,
+): Promise<Result<string | null>> {
+  return choosePath(() => showSaveDialog(options), failure, context)
 }
 
 export function chooseOpenPath(options: FileDialogOptions, failure: DialogFailure): Promise<Result<string | null>> {

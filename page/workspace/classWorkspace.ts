@@ -9,8 +9,11 @@ import { logger } from '../data/logger'
 import { useClassStore } from '../data/stores/class'
 import { useSeatingStore } from '../data/stores/seating'
 import { useStudentStore } from '../data/stores/student'
-import type { Gender, LayoutMode, Student } from '../data/types'
+import type { LayoutMode, Student } from '../data/types'
 import { readRecord, type GroupingInputs, type GroupLayoutInputs } from './recordCodec'
+import { initialStudentForm } from './roster/studentForm'
+
+export { initialStudentForm, type StudentForm } from './roster/studentForm'
 
 export type WorkspaceTab = 'roster' | 'seating' | 'grouping'
 
@@ -19,21 +22,6 @@ export const workspaceTabs: { key: WorkspaceTab; label: string }[] = [
   { key: 'seating', label: '排座表' },
   { key: 'grouping', label: '分组' },
 ]
-
-/** The student dialog's fields: numbers as the text typed, so an empty field stays empty. */
-export interface StudentForm {
-  studentNo: string
-  name: string
-  gender: Gender
-  heightCm: string
-  score: string
-  focusFront: boolean
-  note: string
-}
-
-export function initialStudentForm(): StudentForm {
-  return { studentNo: '', name: '', gender: 'male', heightCm: '', score: '', focusFront: false, note: '' }
-}
 
 /** A record id from the query, or null when it is missing, zero or not a number. */
 export function recordIdFromQuery(value: unknown): number | null {

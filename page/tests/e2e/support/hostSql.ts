@@ -25,3 +25,8 @@ export async function execute(host: RunningTestHost, query: string, values: unkn
   const answer = (await call(host, 'plugin:sql|execute', { db: database, query, values })) as [number, number]
   return answer[1]
 }
+
+// Reads rows as the page would see them.
+export async function select(host: RunningTestHost, query: string, values: unknown[] = []): Promise<Record<string, unknown>[]> {
+  return (await call(host, 'plugin:sql|select', { db: database, query, values })) as Record<string, unknown>[]
+}
