@@ -1,18 +1,15 @@
 // The grouping tab's three actions: deal the roster into groups, save them as
 // a grouping record, export them as the group-roster workbook.
 import { makeGroups } from '../../engine'
-import { buildGroupRosterWorkbook, openExportedFile } from '../../exchange'
-import { logger } from '../../data/logger'
+import { buildGroupRosterWorkbook } from '../../exchange'
 import { useRecordStore } from '../../data/stores/record'
 import { toastError, toastInfo, toastSuccess } from '../../frame/toast'
-import { showSaveDialog } from '../../platform/dialog'
-import { writeFile } from '../../platform/fs'
 import type { ClassWorkspace } from '../classWorkspace'
+import { exportWorkbook } from '../exportWorkbook'
 import { groupingPayload } from '../recordCodec'
 import { groupSizeNotice, readGroupSize } from './groupSize'
 
 export const emptyRosterNotice = '名单为空，请先添加学生'
-export const exportFailedNotice = '导出失败：目标路径不可写或磁盘错误'
 const saveFailedFallback = '保存排座记录失败'
 
 export function useGroupingActions(workspace: ClassWorkspace) {
@@ -70,18 +67,14 @@ export function useGroupingActions(workspace: ClassWorkspace) {
     const schoolClass = currentClass.value
     const groups = state.groups
     if (!schoolClass || !groups) return
-    try {
-      const path = await showSaveDialog({
-        defaultPath: `${schoolClass.name}-分组名单.xlsx`,
-        filters: [{ name: 'Excel', extensions: ['xlsx'] }],
-      })
-      if (typeof path !== 'string' || !path) return
-      await writeFile(path, buildGroupRosterWorkbook(groups, studentStore.students))
-      toastSuccess('分组名单已导出', { action: { label: '打开', onClick: () => void openExportedFile(path) } })
-    } catch (failure) {
-      logger.error('导出分组 Excel 失败', failure, { classId: state.classId })
-      toastInfo(exportFailedNotice)
-    }
+    const students = studentStore.students
+    await exportWorkbook({
+      defaultPath: `${schoolClass.name}-分组名单.xlsx`,
+      build: () => buildGroupRosterWorkbook(groups, students),
+      done: '分组名单已导出',
+      log: '导出分组 Excel 失败',
+      context: { classId: state.classId },
+    })
   }
 
   return { generateGroups, saveGroupsRecord, exportGroupRoster }
