@@ -55,15 +55,17 @@ function failureText(failure: unknown): string {
   }
 }
 
-export async function invokeHost<T = unknown>(
+export function invokeHost<T = unknown>(
   command: string,
   args: HostPayload = {},
   options: InvokeOptions = {},
 ): Promise<T> {
-  const transport = await whenBridgeReady()
-  try {
-    return (await transport.invoke(command, args, options.headers ?? {})) as T
-  } catch (failure) {
+  const headers = options.headers ?? {}
+  const send = (transport: HostTransport) => transport.invoke(command, args, headers)
+  const transport = globalThis.__QUILLANE_IPC__
+  // Straight to the transport when it is there and nothing waits before this call.
+  const answer = transport && waiting.length === 0 ? new Promise<unknown>((done) => done(send(transport))) : whenBridgeReady().then(send)
+  return answer.then(undefined, (failure: unknown) => {
     throw failureText(failure)
-  }
+  }) as Promise<T>
 }
