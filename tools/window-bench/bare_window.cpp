@@ -35,8 +35,9 @@ void prepare_large() {
 }
 
 // The rows as a JSON text, grown as they come like any handler would.
-std::string* large_answer() {
-  auto* text = new std::string("[");
+std::string* large_answer(const char* prefix = "") {
+  auto* text = new std::string(prefix);
+  text->push_back('[');
   sqlite3* db = nullptr;
   sqlite3_open(bench_file().c_str(), &db);
   sqlite3_stmt* statement = nullptr;
@@ -126,24 +127,19 @@ void on_ipc_request(WebKitURISchemeRequest* request, gpointer) {
   answer(request, 200, text, "application/json");
 }
 
+// The same text each way as the program's channel: "path\nheaders\nbody"
+// in, "status\ntype\nbody" out.
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer) {
-  JSCContext* context = jsc_value_get_context(message);
-  JSCValue* body = jsc_value_object_get_property_at_index(message, 2);
-  gchar* text = jsc_value_to_string(body);
+  gchar* text = jsc_value_to_string(message);
   const bool large = asks_large(text);
   g_free(text);
-  g_object_unref(body);
-  GBytes* bytes = large ? bytes_of(large_answer()) : g_bytes_new_static(small_answer, 9);
-  JSCValue* items[] = {jsc_value_new_number(context, 200), jsc_value_new_string(context, "application/json"),
-                       jsc_value_new_string_from_bytes(context, bytes)};
+  constexpr const char* head = "200\napplication/json\n";
+  std::string* answer = large ? large_answer(head) : new std::string(std::string(head) + small_answer);
+  GBytes* bytes = bytes_of(answer);
+  JSCValue* value = jsc_value_new_string_from_bytes(jsc_value_get_context(message), bytes);
   g_bytes_unref(bytes);
-  GPtrArray* array = g_ptr_array_new();
-  for (JSCValue* item : items) g_ptr_array_add(array, item);
-  JSCValue* value = jsc_value_new_array_from_garray(context, array);
-  g_ptr_array_unref(array);
   webkit_script_message_reply_return_value(reply, value);
   g_object_unref(value);
-  for (JSCValue* item : items) g_object_unref(item);
   return TRUE;
 }
 

@@ -41,8 +41,14 @@ const series = async (call) => {
 const check = (rows) => {
   if (!Array.isArray(rows) || rows.length !== 1 || rows[0]['1'] !== 1) throw new Error('unexpected answer ' + JSON.stringify(rows))
 }
+// The bridge's wire format (docs/ipc.md): one text each way.
+const messageHeaders = JSON.stringify(headers)
 const byMessage = async (path, body) => {
-  const [status, , payload] = await channel.postMessage([path, headers, body])
+  const reply = await channel.postMessage(path + '\n' + messageHeaders + '\n' + body)
+  const typeAt = reply.indexOf('\n') + 1
+  const payloadAt = reply.indexOf('\n', typeAt) + 1
+  const status = Number(reply.slice(0, typeAt - 1))
+  const payload = reply.slice(payloadAt)
   if (status !== 200) throw new Error('status ' + status + ': ' + payload)
   return JSON.parse(payload)
 }

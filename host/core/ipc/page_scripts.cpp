@@ -50,7 +50,13 @@ constexpr std::string_view bridge_body = R"js(
     const type = response.headers.get('Content-Type') || '';
     return type.startsWith(octet) ? response.arrayBuffer() : JSON.parse(await response.text());
   };
-  const answered = ([status, type, payload]) => {
+  // The message and its reply are each one text of three parts (docs/ipc.md).
+  const answered = (reply) => {
+    const typeAt = reply.indexOf('\n') + 1;
+    const payloadAt = reply.indexOf('\n', typeAt) + 1;
+    const status = Number(reply.slice(0, typeAt - 1));
+    const type = reply.slice(typeAt, payloadAt - 1);
+    const payload = reply.slice(payloadAt);
     if (status < 200 || status > 299) throw failureText(status, payload);
     if (type === held) return byFetch('~held/' + payload, { 'Quillane-Invoke-Key': key });
     return type.startsWith(octet) ? fromBase64(payload) : JSON.parse(payload);
@@ -67,7 +73,7 @@ constexpr std::string_view bridge_body = R"js(
       const sent = { ...headers, 'Content-Type': 'application/json', 'Quillane-Invoke-Key': key };
       if (!channel || typeof body !== 'string') return byFetch(path, sent, body).catch(asText);
       sent['Quillane-Large-Answer'] = 'hold';
-      return channel.postMessage([path, sent, body]).then(answered).catch(asText);
+      return channel.postMessage(path + '\n' + JSON.stringify(sent) + '\n' + body).then(answered).catch(asText);
     } catch (error) {
       return Promise.reject(error).catch(asText);
     }
