@@ -98,6 +98,7 @@ void answer(WebKitURISchemeRequest* request, guint status, GBytes* body, const c
 }
 
 void on_page_request(WebKitURISchemeRequest* request, gpointer) {
+  quillane::bench::note_document_request();
   std::string path = webkit_uri_scheme_request_get_path(request);
   if (path.empty() || path == "/") path = "/index.html";
   gchar* contents = nullptr;

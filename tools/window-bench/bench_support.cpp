@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -41,6 +42,12 @@ struct CallTimes {
 } times;
 
 GQuark channel_quark = 0;
+std::atomic<double> document_ms{-1};
+
+double since_start_ms() {
+  const char* t0 = std::getenv("QUILLANE_BENCH_T0_MS");
+  return t0 ? realtime_ms() - std::atof(t0) : -1;
+}
 Prepare prepare_large = nullptr;
 
 gboolean on_emission(GSignalInvocationHint* hint, guint, const GValue*, gpointer) {
@@ -120,6 +127,7 @@ void measured(GObject* view, GAsyncResult* result, gpointer data) {
   nlohmann::json report;
   report["mode"] = run->mode;
   report["start_ms"] = run->start_ms;
+  report["document_ms"] = document_ms.load();
   report["calls"] = nlohmann::json::parse(text ? text : "null", nullptr, false);
   g_free(text);
   g_object_unref(value);
@@ -152,10 +160,7 @@ gboolean on_bench_message(WebKitUserContentManager*, JSCValue* message, WebKitSc
   const std::string what = ask.is_array() && !ask.empty() && ask[0].is_string() ? ask[0].get<std::string>() : "";
   nlohmann::json answer = nullptr;
   if (what == "drawn") {
-    if (run->start_ms < 0) {
-      const char* t0 = std::getenv("QUILLANE_BENCH_T0_MS");
-      run->start_ms = t0 ? realtime_ms() - std::atof(t0) : -1;
-    }
+    if (run->start_ms < 0) run->start_ms = since_start_ms();
     g_idle_add([](gpointer r) {
       start_measuring(static_cast<Run*>(r));
       return G_SOURCE_REMOVE;
@@ -188,6 +193,11 @@ void install_call_timing() {
 }
 
 void set_prepare(Prepare prepare) { prepare_large = prepare; }
+
+void note_document_request() {
+  double unset = -1;
+  document_ms.compare_exchange_strong(unset, since_start_ms());
+}
 
 void attach(WebKitWebView* view, GtkWindow* window, const std::string& mode, const std::string* key) {
   auto* run = new Run{view, window, mode, key};

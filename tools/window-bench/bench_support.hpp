@@ -23,6 +23,10 @@ void install_call_timing();
 // "bench {json}" and closes the window.
 void attach(WebKitWebView* view, GtkWindow* window, const std::string& mode, const std::string* key);
 
+// Notes when the page's document is first asked for (from any thread), to
+// tell the host's own start from the page's.
+void note_document_request();
+
 // For the bare window: what its "bench" handler answers to ["prepare"],
 // run before the large answer is measured.
 using Prepare = void (*)();

@@ -21,6 +21,7 @@ int main() {
   quillane::gtk::WindowHooks hooks;
   hooks.adapt_services = [](quillane::WindowServices& services) {
     services.assets = [inner = services.assets](quillane::HttpRequest request, quillane::HttpReply reply) {
+      quillane::bench::note_document_request();
       inner(std::move(request), [reply = std::move(reply)](quillane::HttpResponse response) {
         const auto type = response.headers.find("Content-Type");
         if (key.empty() && type != response.headers.end() && type->second.starts_with("text/html")) {

@@ -78,6 +78,8 @@ const rows = [
   ['15 MB answer: time ms', b((r) => r.calls.largeFetch.ms), q((r) => r.calls.large.ms), 'bare fetch'],
   ['  bare by script message: rise MiB / ms', b((r) => r.calls.largeMessage.riseMiB), b((r) => r.calls.largeMessage.ms), 'its rise'],
   ['start to home page drawn, ms', b((r) => r.start_ms), q((r) => r.start_ms), 'page from disk'],
+  ['  of which start to the document asked for, ms', b((r) => r.document_ms), q((r) => r.document_ms), 'bare window'],
+  ['  of which document asked for to drawn, ms', b((r) => r.start_ms - r.document_ms), q((r) => r.start_ms - r.document_ms), 'bare window'],
 ]
 
 const cell = (v) => (Number.isFinite(v) ? (Math.abs(v) >= 100 ? v.toFixed(0) : Math.abs(v) >= 1 ? v.toFixed(2) : v.toFixed(3)) : '—')
