@@ -36,19 +36,25 @@ bool read_message(JSCValue* message, const std::string& base, HttpRequest& reque
   return true;
 }
 
-std::string content_type(const HttpResponse& response) {
+std::string_view content_type(const HttpResponse& response) {
   for (const auto& [name, value] : response.headers)
-    if (ascii_lower(name) == "content-type") return value;
-  return "";
+    if (g_ascii_strcasecmp(name.c_str(), "content-type") == 0) return value;
+  return {};
 }
 
 // The reply is one text as well: status, a line break, the content type, a
 // line break, and the body as text, bytes in base64 (a script message
 // carries no bytes).
 GObjectPtr<JSCValue> answer_value(JSCContext* context, const HttpResponse& response) {
-  const std::string type = content_type(response);
-  std::string text = std::to_string(response.status) + "\n" + type + "\n";
-  if (type.rfind("application/octet-stream", 0) == 0) {
+  const std::string_view type = content_type(response);
+  const bool bytes_body = type.starts_with("application/octet-stream");
+  std::string text;
+  text.reserve(16 + type.size() + (bytes_body ? response.body.size() * 4 / 3 + 4 : response.body.size()));
+  text += std::to_string(response.status);
+  text += '\n';
+  text += type;
+  text += '\n';
+  if (bytes_body) {
     GCharPtr encoded(g_base64_encode(response.body.data(), response.body.size()));
     text += encoded.get();
   } else {

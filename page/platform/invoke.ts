@@ -61,11 +61,19 @@ export function invokeHost<T = unknown>(
   options: InvokeOptions = {},
 ): Promise<T> {
   const headers = options.headers ?? {}
-  const send = (transport: HostTransport) => transport.invoke(command, args, headers)
   const transport = globalThis.__QUILLANE_IPC__
   // Straight to the transport when it is there and nothing waits before this call.
-  const answer = transport && waiting.length === 0 ? new Promise<unknown>((done) => done(send(transport))) : whenBridgeReady().then(send)
-  return answer.then(undefined, (failure: unknown) => {
-    throw failureText(failure)
-  }) as Promise<T>
+  try {
+    const answer =
+      transport && waiting.length === 0
+        ? transport.invoke(command, args, headers)
+        : whenBridgeReady().then((ready) => ready.invoke(command, args, headers))
+    return answer.then(undefined, rejectWithText) as Promise<T>
+  } catch (failure) {
+    return Promise.reject(failureText(failure))
+  }
+}
+
+function rejectWithText(failure: unknown): never {
+  throw failureText(failure)
 }

@@ -81,9 +81,16 @@ const result = { performanceNowStep: null }
   result.performanceNowStep = step
 }
 
+// Both pages are still settling after their first frame (fonts, layout), so
+// each first makes the same unmeasured calls.
+const settle = async () => {
+  for (let i = 0; i < 300; i++) await byMessage(selectPath, smallBody).catch(() => {})
+}
+
 if (mode === 'quillane') {
   const ipc = globalThis.__QUILLANE_IPC__
   await ipc.invoke('plugin:sql|load', { db }, {})
+  await settle()
   result.invoke = await series(async () => check(await ipc.invoke('plugin:sql|select', { db, query: 'SELECT 1', values: [] }, {})))
   result.message = await series(async () => check(await byMessage(selectPath, smallBody)))
   result.fetch = await series(async () => check(await byFetch(selectPath, smallBody)))
@@ -96,6 +103,7 @@ if (mode === 'quillane') {
   }, {})
   result.large = await large(() => ipc.invoke('plugin:sql|select', { db, query: largeQuery, values: [] }, {}))
 } else {
+  await settle()
   result.message = await series(async () => check(await byMessage(selectPath, smallBody)))
   result.fetch = await series(async () => check(await byFetch(selectPath, smallBody)))
   await bench('prepare')

@@ -25,6 +25,15 @@ constexpr std::string_view bridge_body = R"js(
     if (value instanceof Map) return Object.fromEntries(value);
     return value;
   };
+  // A replacer takes the engine off its fast path, so it is used only when
+  // the payload holds something it changes.
+  const needsReplacer = (value) => {
+    if (value === null || typeof value !== 'object') return false;
+    if (isBytes(value) || value instanceof Map) return true;
+    for (const key in value) if (needsReplacer(value[key])) return true;
+    return false;
+  };
+  const jsonText = (payload) => (needsReplacer(payload) ? JSON.stringify(payload, jsonValue) : JSON.stringify(payload));
   // In the window the host also takes calls with JSON arguments as script
   // messages, a faster way in than fetch; it answers bytes there in base64,
   // and a large answer by a name to fetch it by. Both carry the same request
@@ -52,14 +61,25 @@ constexpr std::string_view bridge_body = R"js(
   };
   // The message and its reply are each one text of three parts (docs/ipc.md).
   const answered = (reply) => {
-    const typeAt = reply.indexOf('\n') + 1;
-    const payloadAt = reply.indexOf('\n', typeAt) + 1;
-    const status = Number(reply.slice(0, typeAt - 1));
-    const type = reply.slice(typeAt, payloadAt - 1);
-    const payload = reply.slice(payloadAt);
-    if (status < 200 || status > 299) throw failureText(status, payload);
-    if (type === held) return byFetch('~held/' + payload, { 'Quillane-Invoke-Key': key });
-    return type.startsWith(octet) ? fromBase64(payload) : JSON.parse(payload);
+    try {
+      const typeAt = reply.indexOf('\n') + 1;
+      const payloadAt = reply.indexOf('\n', typeAt) + 1;
+      const status = Number(reply.slice(0, typeAt - 1));
+      const type = reply.slice(typeAt, payloadAt - 1);
+      const payload = reply.slice(payloadAt);
+      if (status < 200 || status > 299) throw failureText(status, payload);
+      if (type === held) return byFetch('~held/' + payload, { 'Quillane-Invoke-Key': key }).catch(asText);
+      return type.startsWith(octet) ? fromBase64(payload) : JSON.parse(payload);
+    } catch (error) {
+      asText(error);
+    }
+  };
+  // The headers of a call that brings none of its own, as the message sends them.
+  const plainHeaders = JSON.stringify({ 'Content-Type': 'application/json', 'Quillane-Invoke-Key': key, 'Quillane-Large-Answer': 'hold' });
+  const messageHeaders = (headers) => {
+    for (const _name in headers)
+      return JSON.stringify({ ...headers, 'Content-Type': 'application/json', 'Quillane-Invoke-Key': key, 'Quillane-Large-Answer': 'hold' });
+    return plainHeaders;
   };
   const invoke = (command, payload = {}, headers = {}) => {
     try {
@@ -69,11 +89,10 @@ constexpr std::string_view bridge_body = R"js(
         const body = Array.isArray(payload) ? Uint8Array.from(payload) : bytesOf(payload);
         return byFetch(path, { ...headers, 'Content-Type': octet, 'Quillane-Invoke-Key': key }, body).catch(asText);
       }
-      const body = JSON.stringify(payload, jsonValue);
-      const sent = { ...headers, 'Content-Type': 'application/json', 'Quillane-Invoke-Key': key };
-      if (!channel || typeof body !== 'string') return byFetch(path, sent, body).catch(asText);
-      sent['Quillane-Large-Answer'] = 'hold';
-      return channel.postMessage(path + '\n' + JSON.stringify(sent) + '\n' + body).then(answered).catch(asText);
+      const body = jsonText(payload);
+      if (!channel || typeof body !== 'string')
+        return byFetch(path, { ...headers, 'Content-Type': 'application/json', 'Quillane-Invoke-Key': key }, body).catch(asText);
+      return channel.postMessage(path + '\n' + messageHeaders(headers) + '\n' + body).then(answered, asText);
     } catch (error) {
       return Promise.reject(error).catch(asText);
     }
