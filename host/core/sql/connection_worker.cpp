@@ -59,6 +59,7 @@ void ConnectionWorker::submit(Work work, Reply reply) {
 }
 
 void ConnectionWorker::run_or_submit(Work work, Reply reply) {
+  int opened_before;
   {
     std::unique_lock lock(mutex_);
     if (closed_ || busy_ || !queue_.empty()) {
@@ -67,6 +68,7 @@ void ConnectionWorker::run_or_submit(Work work, Reply reply) {
       return;
     }
     busy_ = true;
+    opened_before = opened_;
   }
   ConnectionJob job;
   job.work = std::move(work);
@@ -77,9 +79,11 @@ void ConnectionWorker::run_or_submit(Work work, Reply reply) {
   {
     std::lock_guard lock(mutex_);
     busy_ = false;
-    waiting = !queue_.empty() || stopping_;
+    waiting = !queue_.empty() || stopping_ || opened_ != opened_before;
   }
-  // Work sent meanwhile waited for this one; the worker takes it now.
+  // Work sent meanwhile waited for this one; the worker takes it now. A
+  // connection opened here is the worker's to retire when idle: it wakes to
+  // keep the time.
   if (waiting) ready_.notify_one();
 }
 
