@@ -81,10 +81,12 @@ const result = { performanceNowStep: null }
   result.performanceNowStep = step
 }
 
-// Both pages are still settling after their first frame (fonts, layout), so
-// each first makes the same unmeasured calls.
+// Both pages are still settling after their first frame (fonts, layout, the
+// engine's tiers), and the first series run in a page is the slower for it;
+// so each first runs the same unmeasured series, and the figures compared
+// come from the same places in both runs.
 const settle = async () => {
-  for (let i = 0; i < 300; i++) await byMessage(selectPath, smallBody).catch(() => {})
+  for (let i = 0; i < warmUp + calls; i++) await byMessage(selectPath, smallBody).catch(() => {})
 }
 
 if (mode === 'quillane') {

@@ -53,11 +53,17 @@ void append_real(Bytes& out, double value) {
   if (written.find_first_of(".e") == std::string_view::npos) append(out, ".0");
 }
 
+bool is_ascii(std::string_view text) {
+  unsigned char high = 0;
+  for (const char c : text) high |= static_cast<unsigned char>(c);
+  return high < 0x80;
+}
+
 }  // namespace
 
 void append_json_string(Bytes& out, std::string_view text) {
   out.push_back('"');
-  if (is_valid_utf8(text))
+  if (is_ascii(text) || is_valid_utf8(text))
     append_escaped(out, text);
   else
     append_escaped(out, to_valid_utf8(text));
