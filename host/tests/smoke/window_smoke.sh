@@ -47,9 +47,14 @@ done
 [ -n "$shown" ] || { cat "$work/program.txt"; fail "no window titled Quillane appeared"; }
 grep -E 'Width|Height' "$work/window.txt"
 grep -q 'Width: 1120' "$work/window.txt" && grep -q 'Height: 760' "$work/window.txt" || fail "the window is not 1120 x 760"
-sleep 2
-import -window root "$work/screen.png" 2>/dev/null || fail "no screenshot"
-spread="$(convert "$work/screen.png" -crop 1120x760+0+0 -format '%[fx:standard_deviation]' info:)"
+# The page draws a moment after the window maps; a busy machine takes longer.
+spread=0
+for _ in $(seq 1 60); do
+  import -window root "$work/screen.png" 2>/dev/null || fail "no screenshot"
+  spread="$(convert "$work/screen.png" -crop 1120x760+0+0 -format '%[fx:standard_deviation]' info:)"
+  awk -v s="$spread" 'BEGIN { exit !(s > 0) }' && break
+  sleep 0.5
+done
 echo "screen spread $spread"
 awk -v s="$spread" 'BEGIN { exit !(s > 0) }' || fail "the window shows nothing"
 "$close_window" Quillane || fail "could not ask the window to close"
