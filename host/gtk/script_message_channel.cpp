@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string_view>
 
 #include "core/bridge/ascii.hpp"
 #include "gtk/event_loop_dispatch.hpp"
@@ -10,76 +11,57 @@
 namespace quillane::gtk {
 namespace {
 
-std::string text_of(JSCValue* value) {
-  GCharPtr text(jsc_value_to_string(value));
-  return text ? text.get() : "";
-}
-
-GObjectPtr<JSCValue> element(JSCValue* array, unsigned index) {
-  return adopt(jsc_value_object_get_property_at_index(array, index));
-}
-
-void read_headers(JSCValue* object, std::map<std::string, std::string>& headers) {
-  if (!jsc_value_is_object(object)) return;
-  gchar** names = jsc_value_object_enumerate_properties(object);
-  if (!names) return;
-  for (gchar** name = names; *name; ++name) {
-    auto value = adopt(jsc_value_object_get_property(object, *name));
-    if (value && jsc_value_is_string(value.get())) headers[ascii_lower(*name)] = text_of(value.get());
-  }
-  g_strfreev(names);
-}
-
-// Script messages carry JSON-like values only (a typed array arrives as a
-// plain object), so the channel takes JSON texts; bytes go by the IPC scheme.
-bool read_body(JSCValue* value, std::vector<std::uint8_t>& body) {
-  if (!jsc_value_is_string(value)) return false;
-  const std::string text = text_of(value);
-  body.assign(text.begin(), text.end());
+// Each JSC value the host touches costs a wrapper object, so a message is one
+// text: the path (what follows the IPC base: the percent-encoded command
+// name), a line break, the headers as a JSON object of texts, a line break,
+// and the JSON text of the arguments. Neither of the first two holds a line
+// break, so the body is everything after the second.
+bool read_message(JSCValue* message, const std::string& base, HttpRequest& request) {
+  if (!jsc_value_is_string(message)) return false;
+  GCharPtr text(jsc_value_to_string(message));
+  if (!text) return false;
+  const std::string_view all(text.get());
+  const auto path_end = all.find('\n');
+  const auto headers_end = path_end == std::string_view::npos ? path_end : all.find('\n', path_end + 1);
+  if (headers_end == std::string_view::npos) return false;
+  const auto headers = Json::parse(all.substr(path_end + 1, headers_end - path_end - 1), nullptr, false);
+  if (!headers.is_object()) return false;
+  request.method = "POST";
+  request.url = base;
+  request.url += all.substr(0, path_end);
+  for (const auto& [name, value] : headers.items())
+    if (value.is_string()) request.headers[ascii_lower(name)] = value.get<std::string>();
+  const auto body = all.substr(headers_end + 1);
+  request.body.assign(body.begin(), body.end());
   return true;
 }
 
-// [path, headers, body]: path is what follows the IPC base (the percent-encoded
-// command name), body the JSON text of the arguments.
-bool read_message(JSCValue* message, const std::string& base, HttpRequest& request) {
-  if (!jsc_value_is_array(message)) return false;
-  auto path = element(message, 0);
-  auto headers = element(message, 1);
-  auto body = element(message, 2);
-  if (!path || !jsc_value_is_string(path.get())) return false;
-  request.method = "POST";
-  request.url = base + text_of(path.get());
-  if (headers) read_headers(headers.get(), request.headers);
-  return body && read_body(body.get(), request.body);
-}
-
-std::string content_type(const HttpResponse& response) {
+std::string_view content_type(const HttpResponse& response) {
   for (const auto& [name, value] : response.headers)
-    if (ascii_lower(name) == "content-type") return value;
-  return "";
+    if (g_ascii_strcasecmp(name.c_str(), "content-type") == 0) return value;
+  return {};
 }
 
-// [status, content type, body]: the body as text, bytes in base64 for the
-// same reason as above.
-GObjectPtr<JSCValue> answer_value(JSCContext* context, HttpResponse response) {
-  const std::string type = content_type(response);
-  GObjectPtr<JSCValue> body;
-  if (type.rfind("application/octet-stream", 0) == 0) {
+// The reply is one text as well: status, a line break, the content type, a
+// line break, and the body as text, bytes in base64 (a script message
+// carries no bytes).
+GObjectPtr<JSCValue> answer_value(JSCContext* context, const HttpResponse& response) {
+  const std::string_view type = content_type(response);
+  const bool bytes_body = type.starts_with("application/octet-stream");
+  std::string text;
+  text.reserve(16 + type.size() + (bytes_body ? response.body.size() * 4 / 3 + 4 : response.body.size()));
+  text += std::to_string(response.status);
+  text += '\n';
+  text += type;
+  text += '\n';
+  if (bytes_body) {
     GCharPtr encoded(g_base64_encode(response.body.data(), response.body.size()));
-    body = adopt(jsc_value_new_string(context, encoded.get()));
+    text += encoded.get();
   } else {
-    GBytesPtr text(g_bytes_new(response.body.data(), response.body.size()));
-    body = adopt(jsc_value_new_string_from_bytes(context, text.get()));
+    text.append(response.body.begin(), response.body.end());
   }
-  GPtrArray* items = g_ptr_array_new();
-  auto status = adopt(jsc_value_new_number(context, response.status));
-  auto kind = adopt(jsc_value_new_string(context, type.c_str()));
-  g_ptr_array_add(items, status.get());
-  g_ptr_array_add(items, kind.get());
-  g_ptr_array_add(items, body.get());
-  auto array = adopt(jsc_value_new_array_from_garray(context, items));
-  g_ptr_array_unref(items);
-  return array;
+  GBytesPtr bytes(g_bytes_new_static(text.data(), text.size()));
+  return adopt(jsc_value_new_string_from_bytes(context, bytes.get()));
 }
 
 struct PendingReply {
@@ -102,7 +84,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     if (answered->exchange(true)) return;
     auto shared = std::make_shared<HttpResponse>(std::move(response));
     run_on_event_loop([pending, shared] {
-      auto value = answer_value(pending->context, std::move(*shared));
+      auto value = answer_value(pending->context, *shared);
       webkit_script_message_reply_return_value(pending->reply, value.get());
     });
   };

@@ -55,15 +55,25 @@ function failureText(failure: unknown): string {
   }
 }
 
-export async function invokeHost<T = unknown>(
+export function invokeHost<T = unknown>(
   command: string,
   args: HostPayload = {},
   options: InvokeOptions = {},
 ): Promise<T> {
-  const transport = await whenBridgeReady()
+  const headers = options.headers ?? {}
+  const transport = globalThis.__QUILLANE_IPC__
+  // Straight to the transport when it is there and nothing waits before this call.
   try {
-    return (await transport.invoke(command, args, options.headers ?? {})) as T
+    const answer =
+      transport && waiting.length === 0
+        ? transport.invoke(command, args, headers)
+        : whenBridgeReady().then((ready) => ready.invoke(command, args, headers))
+    return answer.then(undefined, rejectWithText) as Promise<T>
   } catch (failure) {
-    throw failureText(failure)
+    return Promise.reject(failureText(failure))
   }
+}
+
+function rejectWithText(failure: unknown): never {
+  throw failureText(failure)
 }

@@ -33,9 +33,10 @@ struct CommandRequest {
   CallingContext context;
 };
 
-// The answer: a JSON value, raw bytes, or a failure text (PluginErrorText).
+// The answer: a JSON value, the JSON text of one (written once by the command,
+// handed on as it is), raw bytes, or a failure text (PluginErrorText).
 struct CommandResponse {
-  enum class Kind { json, bytes, error };
+  enum class Kind { json, json_text, bytes, error };
   Kind kind = Kind::json;
   Json json;
   Bytes bytes;
@@ -45,6 +46,13 @@ struct CommandResponse {
     CommandResponse r;
     r.kind = Kind::json;
     r.json = std::move(value);
+    return r;
+  }
+  // text must be one valid JSON value in UTF-8; it travels in bytes.
+  static CommandResponse ok_text(Bytes text) {
+    CommandResponse r;
+    r.kind = Kind::json_text;
+    r.bytes = std::move(text);
     return r;
   }
   static CommandResponse raw_bytes(Bytes data) {

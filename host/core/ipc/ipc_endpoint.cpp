@@ -32,18 +32,32 @@ HttpResponse failure(int status, const std::string& text, const std::string& ori
   return answer(status, "application/json", {json.begin(), json.end()}, origin);
 }
 
-HttpResponse to_http(const CommandResponse& response, const std::string& origin) {
+HttpResponse to_http(CommandResponse response, const std::string& origin) {
   switch (response.kind) {
     case CommandResponse::Kind::json: {
       const auto json = response.json.dump(-1, ' ', false, Json::error_handler_t::replace);
       return answer(200, "application/json", {json.begin(), json.end()}, origin);
     }
+    case CommandResponse::Kind::json_text:
+      return answer(200, "application/json", std::move(response.bytes), origin);
     case CommandResponse::Kind::bytes:
-      return answer(200, "application/octet-stream", response.bytes, origin);
+      return answer(200, "application/octet-stream", std::move(response.bytes), origin);
     case CommandResponse::Kind::error:
       break;
   }
   return failure(400, response.error, origin);
+}
+
+// A large answer stays here and the call answers its name (see held_answer_type).
+HttpResponse hold_if_large(HttpResponse response, HeldAnswers& held) {
+  if (response.status != 200 || response.body.size() < large_answer_bytes) return response;
+  HttpResponse name;
+  name.status = 200;
+  name.headers = response.headers;
+  name.headers["Content-Type"] = std::string(held_answer_type);
+  const auto text = held.hold(std::move(response));
+  name.body.assign(text.begin(), text.end());
+  return name;
 }
 
 std::string header(const HttpRequest& request, std::string_view name) {
@@ -89,6 +103,8 @@ IpcEndpoint::IpcEndpoint(std::shared_ptr<const Dispatcher> dispatcher, IpcSettin
 }
 
 void IpcEndpoint::handle(HttpRequest request, CallingContext context, Done done) const {
+  const auto hold = request.headers.find(std::string(large_answer_header));
+  std::shared_ptr<HeldAnswers> held = hold != request.headers.end() && hold->second == "hold" ? held_ : nullptr;
   CommandRequest command;
   std::optional<HttpResponse> early;
   try {
@@ -100,8 +116,11 @@ void IpcEndpoint::handle(HttpRequest request, CallingContext context, Done done)
     done(std::move(*early));
     return;
   }
-  dispatcher_->dispatch(std::move(command), [done = std::move(done), origin = settings_.page_origin](
-                                                CommandResponse response) { done(to_http(response, origin)); });
+  dispatcher_->dispatch(std::move(command), [done = std::move(done), origin = settings_.page_origin,
+                                             held = std::move(held)](CommandResponse response) {
+    auto answer = to_http(std::move(response), origin);
+    done(held ? hold_if_large(std::move(answer), *held) : std::move(answer));
+  });
 }
 
 // Checks the call and turns it into a command; answers the refusal instead
@@ -127,12 +146,17 @@ std::optional<HttpResponse> IpcEndpoint::read_call(HttpRequest& request, Calling
   if (!url.starts_with(settings_.base_url)) return failure(404, "not a command address: " + to_valid_utf8(url), origin);
   auto name_part = url.substr(settings_.base_url.size());
   name_part = name_part.substr(0, name_part.find_first_of("?#"));
+  if (name_part.starts_with(held_answer_path)) {
+    auto held = held_->take(name_part.substr(held_answer_path.size()));
+    if (!held) return failure(404, "no answer is held under this name", origin);
+    return std::move(*held);
+  }
 
   const auto type = media_type(request);
   command.name = to_valid_utf8(percent_decode(name_part));
   command.context = std::move(context);
   for (auto& [name, value] : request.headers)
-    if (name != invoke_key_header) command.headers.emplace(name, std::move(value));
+    if (name != invoke_key_header && name != large_answer_header) command.headers.emplace(name, std::move(value));
 
   if (type == "application/json" || (type.empty() && request.body.empty())) {
     if (request.body.empty()) return std::nullopt;

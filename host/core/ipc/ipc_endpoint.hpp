@@ -13,11 +13,22 @@
 #include "core/bridge/command.hpp"
 #include "core/bridge/dispatcher.hpp"
 #include "core/bridge/http_message.hpp"
+#include "core/ipc/held_answers.hpp"
 
 namespace quillane {
 
 // The request header that carries the per-run key (lower case, as in HttpRequest).
 inline constexpr std::string_view invoke_key_header = "quillane-invoke-key";
+
+// A call whose answer may be held (the script message channel, docs/ipc.md)
+// carries this header with the value "hold". An answer of at least
+// large_answer_bytes then is held, and the call answers its name instead, with
+// the content type held_answer_type. The page fetches it with a POST of the
+// base followed by held_answer_path and the name, with the key.
+inline constexpr std::string_view large_answer_header = "quillane-large-answer";
+inline constexpr std::string_view held_answer_type = "application/x-quillane-held";
+inline constexpr std::string_view held_answer_path = "~held/";
+inline constexpr std::size_t large_answer_bytes = 256 * 1024;
 
 struct IpcSettings {
   // Where calls arrive; the command name follows it, percent-encoded:
@@ -49,6 +60,7 @@ class IpcEndpoint {
 
   std::shared_ptr<const Dispatcher> dispatcher_;
   IpcSettings settings_;
+  std::shared_ptr<HeldAnswers> held_ = std::make_shared<HeldAnswers>();
 };
 
 // A fresh key for one run: 32 random bytes from the system, in hex.

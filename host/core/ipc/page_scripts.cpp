@@ -15,6 +15,7 @@ std::string js_string(std::string_view text) {
 
 constexpr std::string_view bridge_body = R"js(
   const octet = 'application/octet-stream';
+  const held = 'application/x-quillane-held';
   const isBytes = (value) => value instanceof ArrayBuffer || ArrayBuffer.isView(value);
   const bytesOf = (value) =>
     value instanceof ArrayBuffer ? new Uint8Array(value) : new Uint8Array(value.buffer, value.byteOffset, value.byteLength);
@@ -24,23 +25,23 @@ constexpr std::string_view bridge_body = R"js(
     if (value instanceof Map) return Object.fromEntries(value);
     return value;
   };
+  // A replacer takes the engine off its fast path, so it is used only when
+  // the payload holds something it changes.
+  const needsReplacer = (value) => {
+    if (value === null || typeof value !== 'object') return false;
+    if (isBytes(value) || value instanceof Map) return true;
+    for (const key in value) if (needsReplacer(value[key])) return true;
+    return false;
+  };
+  const jsonText = (payload) => (needsReplacer(payload) ? JSON.stringify(payload, jsonValue) : JSON.stringify(payload));
   // In the window the host also takes calls with JSON arguments as script
-  // messages, a faster way in than fetch; it answers bytes there in base64.
-  // Both carry the same request and answer (docs/ipc.md).
+  // messages, a faster way in than fetch; it answers bytes there in base64,
+  // and a large answer by a name to fetch it by. Both carry the same request
+  // and answer (docs/ipc.md).
   const channel = globalThis.webkit?.messageHandlers?.quillane;
   const fromBase64 = (text) =>
     (Uint8Array.fromBase64 ? Uint8Array.fromBase64(text) : Uint8Array.from(atob(text), (c) => c.charCodeAt(0))).buffer;
-  const post = async (path, headers, body) => {
-    if (channel && typeof body === 'string') {
-      const [status, type, payload] = await channel.postMessage([path, headers, body]);
-      return { status, type, payload: status === 200 && type.startsWith(octet) ? fromBase64(payload) : payload };
-    }
-    const response = await fetch(base + path, { method: 'POST', headers, body });
-    const type = response.headers.get('Content-Type') || '';
-    const payload = response.ok && type.startsWith(octet) ? await response.arrayBuffer() : await response.text();
-    return { status: response.status, type, payload };
-  };
-  const failureText = ({ status, payload }) => {
+  const failureText = (status, payload) => {
     try {
       const value = JSON.parse(payload);
       return typeof value === 'string' ? value : payload;
@@ -48,20 +49,54 @@ constexpr std::string_view bridge_body = R"js(
       return payload || 'host answered ' + status;
     }
   };
-  const call = async (command, payload, headers) => {
-    const raw = isBytes(payload) || Array.isArray(payload);
-    // Bytes go as a typed array, never as a Blob: the webview's scheme handler cannot take a Blob body.
-    const body = raw ? (Array.isArray(payload) ? Uint8Array.from(payload) : bytesOf(payload)) : JSON.stringify(payload, jsonValue);
-    const answer = await post(encodeURIComponent(command),
-      { ...headers, 'Content-Type': raw ? octet : 'application/json', 'Quillane-Invoke-Key': key }, body);
-    if (answer.status < 200 || answer.status > 299) throw failureText(answer);
-    return answer.type.startsWith(octet) ? answer.payload : JSON.parse(answer.payload);
-  };
   // Every failure reaches the caller as a plain text, never as an Error.
-  const invoke = (command, payload = {}, headers = {}) =>
-    call(command, payload, headers).catch((error) => {
-      throw typeof error === 'string' ? error : String((error && error.message) || error);
-    });
+  const asText = (error) => {
+    throw typeof error === 'string' ? error : String((error && error.message) || error);
+  };
+  const byFetch = async (path, headers, body) => {
+    const response = await fetch(base + path, { method: 'POST', headers, body });
+    if (!response.ok) throw failureText(response.status, await response.text());
+    const type = response.headers.get('Content-Type') || '';
+    return type.startsWith(octet) ? response.arrayBuffer() : JSON.parse(await response.text());
+  };
+  // The message and its reply are each one text of three parts (docs/ipc.md).
+  const answered = (reply) => {
+    try {
+      const typeAt = reply.indexOf('\n') + 1;
+      const payloadAt = reply.indexOf('\n', typeAt) + 1;
+      const status = Number(reply.slice(0, typeAt - 1));
+      const type = reply.slice(typeAt, payloadAt - 1);
+      const payload = reply.slice(payloadAt);
+      if (status < 200 || status > 299) throw failureText(status, payload);
+      if (type === held) return byFetch('~held/' + payload, { 'Quillane-Invoke-Key': key }).catch(asText);
+      return type.startsWith(octet) ? fromBase64(payload) : JSON.parse(payload);
+    } catch (error) {
+      asText(error);
+    }
+  };
+  // The headers of a call that brings none of its own, as the message sends them.
+  const plainHeaders = JSON.stringify({ 'Content-Type': 'application/json', 'Quillane-Invoke-Key': key, 'Quillane-Large-Answer': 'hold' });
+  const messageHeaders = (headers) => {
+    for (const _name in headers)
+      return JSON.stringify({ ...headers, 'Content-Type': 'application/json', 'Quillane-Invoke-Key': key, 'Quillane-Large-Answer': 'hold' });
+    return plainHeaders;
+  };
+  const invoke = (command, payload = {}, headers = {}) => {
+    try {
+      const path = encodeURIComponent(command);
+      if (isBytes(payload) || Array.isArray(payload)) {
+        // Bytes go as a typed array, never as a Blob: the webview's scheme handler cannot take a Blob body.
+        const body = Array.isArray(payload) ? Uint8Array.from(payload) : bytesOf(payload);
+        return byFetch(path, { ...headers, 'Content-Type': octet, 'Quillane-Invoke-Key': key }, body).catch(asText);
+      }
+      const body = jsonText(payload);
+      if (!channel || typeof body !== 'string')
+        return byFetch(path, { ...headers, 'Content-Type': 'application/json', 'Quillane-Invoke-Key': key }, body).catch(asText);
+      return channel.postMessage(path + '\n' + messageHeaders(headers) + '\n' + body).then(answered, asText);
+    } catch (error) {
+      return Promise.reject(error).catch(asText);
+    }
+  };
   Object.defineProperty(globalThis, '__QUILLANE_IPC__', {
     value: Object.freeze({ invoke }),
     writable: false,

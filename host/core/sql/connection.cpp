@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/bridge/utf8.hpp"
+#include "core/sql/json_rows.hpp"
 #include "core/sql/sql_texts.hpp"
 #include "core/sql/sql_values.hpp"
 
@@ -137,23 +138,14 @@ CommandResponse Connection::execute(std::string_view query, const Json& values) 
 }
 
 CommandResponse Connection::select(std::string_view query, const Json& values) {
-  Json rows = Json::array();
+  // Written as text as the rows come: a large answer exists once, never as a JSON tree.
+  JsonRows rows;
   auto done = run(query, values, [&](sqlite3_stmt* statement) {
-    const int columns = sqlite3_column_count(statement);
-    std::vector<std::string> names;
-    names.reserve(columns);
-    for (int i = 0; i < columns; ++i) {
-      const char* name = sqlite3_column_name(statement, i);
-      names.push_back(to_valid_utf8(name ? name : ""));
-    }
-    return step_all(db_, statement, [&](sqlite3_stmt* row) {
-      Json object = Json::object();
-      for (int i = 0; i < columns; ++i) object[names[i]] = column_to_json(row, i);
-      rows.push_back(std::move(object));
-    });
+    rows.columns(statement);
+    return step_all(db_, statement, [&](sqlite3_stmt* row) { rows.row(row); });
   });
   if (!done) return CommandResponse::fail(std::move(done).failure());
-  return CommandResponse::ok(std::move(rows));
+  return CommandResponse::ok_text(rows.finish());
 }
 
 bool Connection::test() {

@@ -39,7 +39,8 @@ class Connection {
 
   // Runs every statement of query; answers [rows affected, last insert id].
   CommandResponse execute(std::string_view query, const Json& values);
-  // Runs every statement of query; answers their rows as objects in column order.
+  // Runs every statement of query; answers their rows as objects in column order,
+  // as JSON text (CommandResponse::ok_text).
   CommandResponse select(std::string_view query, const Json& values);
 
   // A transaction is open on the connection.

@@ -58,6 +58,35 @@ void ConnectionWorker::submit(Work work, Reply reply) {
   if (must_wait && watchdog_) watchdog_->watch(job);
 }
 
+void ConnectionWorker::run_or_submit(Work work, Reply reply) {
+  int opened_before;
+  {
+    std::unique_lock lock(mutex_);
+    if (closed_ || busy_ || !queue_.empty()) {
+      lock.unlock();
+      submit(std::move(work), std::move(reply));
+      return;
+    }
+    busy_ = true;
+    opened_before = opened_;
+  }
+  ConnectionJob job;
+  job.work = std::move(work);
+  job.reply = std::move(reply);
+  job.start();
+  run_job(job);
+  bool waiting;
+  {
+    std::lock_guard lock(mutex_);
+    busy_ = false;
+    waiting = !queue_.empty() || stopping_ || opened_ != opened_before;
+  }
+  // Work sent meanwhile waited for this one; the worker takes it now. A
+  // connection opened here is the worker's to retire when idle: it wakes to
+  // keep the time.
+  if (waiting) ready_.notify_one();
+}
+
 CommandResponse ConnectionWorker::call(Work work) {
   auto answer = std::make_shared<std::promise<CommandResponse>>();
   auto future = answer->get_future();
@@ -103,9 +132,34 @@ Outcome<> ConnectionWorker::ensure_connection() {
 
 void ConnectionWorker::retire() { connection_.reset(); }
 
+void ConnectionWorker::run_job(ConnectionJob& job) {
+  if (auto connected = ensure_connection(); !connected) {
+    job.answer(CommandResponse::fail(std::move(connected).failure()));
+    return;
+  }
+  CommandResponse response;
+  try {
+    response = job.work(*connection_);
+  } catch (const std::exception& e) {
+    response = CommandResponse::fail(e.what());
+  } catch (...) {
+    response = CommandResponse::fail("unknown failure");
+  }
+  last_used_ = Clock::now();
+  if (last_used_ - opened_at_ >= timings_.max_lifetime && !connection_->in_transaction()) retire();
+  job.answer(std::move(response));
+}
+
 void ConnectionWorker::loop() {
   std::unique_lock lock(mutex_);
   for (;;) {
+    if (busy_) {
+      // A caller runs a job on its own thread. It wakes the worker only when
+      // work waits; otherwise the worker looks again now and then, so the idle
+      // time still counts.
+      ready_.wait_for(lock, std::chrono::seconds(1));
+      continue;
+    }
     if (queue_.empty()) {
       if (stopping_) break;
       // Commands tend to come in runs (an insert, then its read-back); staying
@@ -114,14 +168,17 @@ void ConnectionWorker::loop() {
       const auto spin_until = Clock::now() + spin_before_sleep;
       while (queued_.load(std::memory_order_relaxed) == 0 && Clock::now() < spin_until) pause();
       lock.lock();
-      if (!queue_.empty() || stopping_) continue;
+      if (!queue_.empty() || stopping_ || busy_) continue;
       if (connection_ && !connection_->in_transaction()) {
         const auto idle_until = last_used_ + timings_.idle_timeout;
-        if (ready_.wait_until(lock, idle_until) == std::cv_status::timeout && queue_.empty() &&
-            !connection_->in_transaction() && Clock::now() >= idle_until) {
+        // A caller may have used the connection meanwhile: last_used_ is read again.
+        if (ready_.wait_until(lock, idle_until) == std::cv_status::timeout && queue_.empty() && !busy_ &&
+            !connection_->in_transaction() && Clock::now() >= last_used_ + timings_.idle_timeout) {
+          busy_ = true;
           lock.unlock();
           retire();
           lock.lock();
+          busy_ = false;
         }
       } else {
         ready_.wait(lock);
@@ -138,21 +195,7 @@ void ConnectionWorker::loop() {
       retire();
       job->answer(CommandResponse::ok(true));
     } else if (job->start()) {
-      if (auto connected = ensure_connection(); !connected) {
-        job->answer(CommandResponse::fail(std::move(connected).failure()));
-      } else {
-        CommandResponse response;
-        try {
-          response = job->work(*connection_);
-        } catch (const std::exception& e) {
-          response = CommandResponse::fail(e.what());
-        } catch (...) {
-          response = CommandResponse::fail("unknown failure");
-        }
-        last_used_ = Clock::now();
-        if (last_used_ - opened_at_ >= timings_.max_lifetime && !connection_->in_transaction()) retire();
-        job->answer(std::move(response));
-      }
+      run_job(*job);
     }
     job.reset();
     lock.lock();

@@ -45,6 +45,10 @@ class ConnectionWorker {
 
   // Sends work; reply is called exactly once, from the worker or from here.
   void submit(Work work, Reply reply);
+  // Runs work here, on the calling thread, when the connection is free and no
+  // work waits for it, and answers before returning: a short statement then
+  // costs no hand-off to the worker and back. Otherwise the same as submit.
+  void run_or_submit(Work work, Reply reply);
   // Runs work and waits for its answer.
   CommandResponse call(Work work);
   // Closes the connection after the work sent before; reply (true) once it is closed.
@@ -55,6 +59,8 @@ class ConnectionWorker {
 
  private:
   void loop();
+  // Runs one job with the connection; the caller holds busy_.
+  void run_job(ConnectionJob& job);
   // Opens the connection if there is none, or replaces one that fails its
   // test. Answers the failure text, or nullopt.
   Outcome<> ensure_connection();
@@ -69,11 +75,11 @@ class ConnectionWorker {
   std::deque<std::shared_ptr<ConnectionJob>> queue_;
   std::atomic<std::size_t> queued_ = 0;  // queue_.size(), readable without the lock
   bool closed_ = false;  // close() was called: no new work is taken
-  bool busy_ = false;    // the worker is running a job
+  bool busy_ = false;    // a job is running, on the worker or on a caller's thread
   bool stopping_ = false;
   int opened_ = 0;
 
-  // Touched only by the worker thread.
+  // Touched only by the thread that set busy_ (the worker, or run_or_submit's caller).
   std::unique_ptr<Connection> connection_;
   std::chrono::steady_clock::time_point opened_at_;
   std::chrono::steady_clock::time_point last_used_;

@@ -105,7 +105,7 @@ void SqlPlugin::statement(std::string_view command, CommandRequest& request,
   const bool is_select = command == "select";
   Json values = std::move(request.args["values"]);
   const bool found = registry_.use(*db, [&](ConnectionWorker& worker) {
-    worker.submit(
+    worker.run_or_submit(
         [is_select, query = std::move(*query), values = std::move(values)](Connection& connection) {
           return is_select ? connection.select(query, values) : connection.execute(query, values);
         },

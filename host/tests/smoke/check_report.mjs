@@ -40,9 +40,12 @@ for (const [name, status] of Object.entries(report.badInput ?? {}))
   check(isStatus(status), `bad input ${name} got ${status}`)
 check(report.badInput?.noKey >= 400, `a call without the key answered ${report.badInput?.noKey}`)
 check(report.badInput?.wrongKey >= 400, `a call with a wrong key answered ${report.badInput?.wrongKey}`)
-check(report.badInput?.messageNotAList === 400 && report.badInput?.messageBodyNotText === 400,
-  'a malformed script message was not answered 400')
+for (const name of ['messageNotText', 'messageAsList', 'messageWithoutHeaders', 'messageHeadersNotObject'])
+  check(report.badInput?.[name] === 400, `a malformed script message (${name}) answered ${report.badInput?.[name]}`)
 check(report.badInput?.messageWithoutKey === 403, `a script message without the key answered ${report.badInput?.messageWithoutKey}`)
+check(report.badInput?.messageWrongKey === 403, `a script message with a wrong key answered ${report.badInput?.messageWrongKey}`)
+check(report.largeAnswer?.fulfilled?.rows === 4000 && report.largeAnswer.fulfilled.last === 4000 && report.largeAnswer.fulfilled.intact,
+  `a large answer arrived as ${JSON.stringify(report.largeAnswer)}`)
 check(report.badInput?.outsideAsset === 200 && report.badInput?.nulAsset === 200, 'odd asset paths did not get the document')
 check(report.deepNesting?.rejected === 'the arguments of plugin:sql|select are nested more than 256 levels deep',
   `arguments nested 1000 levels deep answered ${JSON.stringify(report.deepNesting)}`)

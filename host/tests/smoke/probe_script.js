@@ -56,17 +56,25 @@ const status = async (url, init) => {
 }
 const ipcBase = 'quillane-ipc://localhost/'
 const handler = window.webkit.messageHandlers.quillane
+// A reply is one text; its status comes first, before a line break.
 const message = async (value) => {
   try {
-    return (await handler.postMessage(value))[0]
+    const reply = await handler.postMessage(value)
+    const [status, type, ...body] = reply.split('\n')
+    JSON.parse(body.join('\n'))
+    return type === 'application/json' ? Number(status) : 'not JSON: ' + reply
   } catch (failure) {
     return 'failed: ' + String(failure)
   }
 }
+const selectPath = encodeURIComponent('plugin:sql|select')
 report.badInput = {
-  messageNotAList: await message(42),
-  messageBodyNotText: await message([encodeURIComponent('plugin:sql|select'), {}, { db }]),
-  messageWithoutKey: await message([encodeURIComponent('plugin:sql|select'), {}, JSON.stringify({ db, query: 'SELECT 1', values: [] })]),
+  messageNotText: await message(42),
+  messageAsList: await message([selectPath, {}, JSON.stringify({ db, query: 'SELECT 1', values: [] })]),
+  messageWithoutHeaders: await message(selectPath + '\n' + JSON.stringify({ db })),
+  messageHeadersNotObject: await message(selectPath + '\n[1]\n{}'),
+  messageWithoutKey: await message(selectPath + '\n{}\n' + JSON.stringify({ db, query: 'SELECT 1', values: [] })),
+  messageWrongKey: await message(selectPath + '\n' + JSON.stringify({ 'Quillane-Invoke-Key': 'guess' }) + '\n{}'),
   noKey: await status(ipcBase + encodeURIComponent('plugin:sql|select'), {
     method: 'POST', headers: { 'Content-Type': 'application/json' }, body: '{"db":"sqlite:seating.db"}' }),
   wrongKey: await status(ipcBase + encodeURIComponent('plugin:sql|load'), {
@@ -80,6 +88,15 @@ report.deepNesting = await attempt(() => {
   let values = [1]
   for (let level = 0; level < 1000; level++) values = [values]
   return ipc.invoke('plugin:sql|select', { db, query: 'SELECT 1', values }, {})
+})
+// An answer too large for a script message is held and fetched by its name.
+report.largeAnswer = await attempt(async () => {
+  const rows = await ipc.invoke('plugin:sql|select', {
+    db,
+    query: "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 4000) SELECT x, printf('%0100d', x) AS pad FROM n",
+    values: [],
+  }, {})
+  return { rows: rows.length, last: rows[3999].x, intact: rows.every((row, i) => row.x === i + 1 && row.pad.length === 100) }
 })
 report.afterBadInput = await attempt(() => ipc.invoke('plugin:sql|select', { db, query: 'SELECT 1 AS one', values: [] }, {}))
 

@@ -173,6 +173,47 @@ TEST(IpcEndpoint, RefusesBodiesNestedTooDeepAndKeepsServing) {
   EXPECT_EQ(f.call(post("plugin%3Aecho%7Cjson", deepest)).status, 200);
 }
 
+TEST(IpcEndpoint, HoldsALargeAnswerForOneFetchWithTheKeyFromOurPage) {
+  Fixture f;
+  const std::string large(large_answer_bytes, 'x');
+  const std::string args = Json{{"text", large}}.dump();
+  const auto hold = [&](const std::string& body) {
+    return f.call(post("plugin%3Aecho%7Cjson", body,
+                       {{"content-type", "application/json"}, {std::string(large_answer_header), "hold"}}));
+  };
+  EXPECT_EQ(f.call(post("plugin%3Aecho%7Cjson", args)).body.size(), large.size() + 30) << "only a caller that asks";
+  EXPECT_EQ(text(hold("{}")), R"({"args":{},"path":""})") << "a small answer is answered as it is";
+  EXPECT_NE(f.plugin->last.headers.count(std::string(large_answer_header)), 1u) << "the header stays with the bridge";
+
+  const auto named = hold(args);
+  ASSERT_EQ(named.status, 200);
+  EXPECT_EQ(named.headers.at("Content-Type"), held_answer_type);
+  const std::string name = text(named);
+  EXPECT_EQ(name.size(), 32u);
+  EXPECT_NE(name, text(hold(args))) << "each held answer has a name of its own";
+
+  const auto fetch = [&](const std::string& held, CallingContext context = {"main", "main", "quillane://localhost/"}) {
+    auto request = post(std::string(held_answer_path) + held, "", {});
+    return f.call(std::move(request), std::move(context));
+  };
+  auto without_key = post(std::string(held_answer_path) + name, "", {});
+  without_key.headers.erase(std::string(invoke_key_header));
+  EXPECT_EQ(f.call(std::move(without_key)).status, 403);
+  EXPECT_EQ(fetch(name, {"main", "main", "https://evil.example/"}).status, 403);
+
+  const int runs = f.plugin->runs;
+  const auto answer = fetch(name);
+  EXPECT_EQ(answer.status, 200);
+  EXPECT_EQ(answer.headers.at("Content-Type"), "application/json");
+  EXPECT_EQ(answer.headers.at("Access-Control-Allow-Origin"), origin);
+  EXPECT_EQ(Json::parse(text(answer))["args"]["text"], large);
+  EXPECT_EQ(f.plugin->runs, runs) << "fetching a held answer runs nothing";
+  const auto again = fetch(name);
+  EXPECT_EQ(again.status, 404) << "a held answer is fetched once";
+  EXPECT_TRUE(Json::parse(text(again), nullptr, false).is_string());
+  EXPECT_EQ(fetch("0123456789abcdef0123456789abcdef").status, 404);
+}
+
 TEST(IpcEndpoint, PreflightTellsOurPageWhatItMaySendAndRunsNothing) {
   Fixture f;
   HttpRequest request;

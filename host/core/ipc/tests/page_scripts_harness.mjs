@@ -67,6 +67,56 @@ async function bridge() {
   }
 }
 
+// In the window: JSON calls go as one text over the script message channel,
+// a held answer is fetched by its name, bytes still go by fetch.
+async function messages() {
+  const sent = []
+  const fetched = []
+  let reply = () => '200\napplication/json\n[{"one":1}]'
+  const channel = { postMessage: async (text) => (sent.push(text), reply()) }
+  const fetch = async (url, init) => {
+    fetched.push({ url, init })
+    return new Response('[{"n":2}]', { headers: { 'Content-Type': 'application/json' } })
+  }
+  const context = sandbox({ fetch, Response, TextDecoder, atob, webkit: { messageHandlers: { quillane: channel } } })
+  load(bridgeFile, context)
+  const ipc = context.__QUILLANE_IPC__
+
+  assert.deepEqual(await ipc.invoke('plugin:sql|select', { db: 'sqlite:seating.db', values: [new Uint8Array([3])] }, { path: 'a\nb' }), [{ one: 1 }])
+  const [path, headers, ...body] = sent.at(-1).split('\n')
+  assert.equal(path, 'plugin%3Asql%7Cselect')
+  assert.deepEqual(JSON.parse(headers), {
+    path: 'a\nb', 'Content-Type': 'application/json', 'Quillane-Invoke-Key': 'k3y', 'Quillane-Large-Answer': 'hold',
+  })
+  assert.deepEqual(JSON.parse(body.join('\n')), { db: 'sqlite:seating.db', values: [[3]] })
+  assert.equal(fetched.length, 0, 'a JSON call does not fetch')
+
+  reply = () => '200\napplication/x-quillane-held\n0123abcd'
+  assert.deepEqual(await ipc.invoke('plugin:sql|select', {}), [{ n: 2 }])
+  assert.equal(fetched.at(-1).url, 'http://127.0.0.1:1/ipc/~held/0123abcd')
+  assert.equal(fetched.at(-1).init.method, 'POST')
+  assert.deepEqual(JSON.parse(JSON.stringify(fetched.at(-1).init.headers)), { 'Quillane-Invoke-Key': 'k3y' })
+
+  reply = () => '200\napplication/octet-stream\n' + btoa('\x05\x06')
+  assert.deepEqual([...new Uint8Array(await ipc.invoke('plugin:fs|read_file', { path: 'a' }))], [5, 6])
+
+  for (const [text, failure] of [
+    ['400\napplication/json\n"malformed call"', 'malformed call'],
+    ['403\napplication/json\n"invalid invoke key"', 'invalid invoke key'],
+    ['200\napplication/json\n{', null],
+  ]) {
+    reply = () => text
+    const error = await ipc.invoke('plugin:sql|select', {}).then(() => assert.fail('resolved'), (e) => e)
+    assert.equal(typeof error, 'string', `failure is a string: ${error}`)
+    if (failure !== null) assert.equal(error, failure)
+  }
+
+  const before = sent.length
+  await ipc.invoke('plugin:fs|write_file', new Uint8Array([1]), {})
+  assert.equal(sent.length, before, 'bytes never go as a script message')
+  assert.equal(fetched.at(-1).init.headers['Content-Type'], 'application/octet-stream')
+}
+
 async function dialogs() {
   const calls = []
   const context = sandbox()
@@ -143,7 +193,7 @@ async function links() {
   }
 }
 
-for (const [name, run] of [['bridge', bridge], ['dialogs', dialogs], ['links', links]]) {
+for (const [name, run] of [['bridge', bridge], ['messages', messages], ['dialogs', dialogs], ['links', links]]) {
   try {
     await run()
     console.log(`ok ${name}`)

@@ -72,6 +72,53 @@ TEST_F(ConnectionWorkerTest, WorkWaitingTooLongForABusyConnectionTimesOut) {
   EXPECT_EQ(run(*w, "SELECT 1").kind, CommandResponse::Kind::json);
 }
 
+TEST_F(ConnectionWorkerTest, RunsHereWhenTheConnectionIsFreeAndQueuesBehindBusyWork) {
+  auto w = worker({.idle_timeout = 100ms, .max_lifetime = 1h, .acquire_timeout = 30s});
+  const auto here = std::this_thread::get_id();
+  std::thread::id ran_on;
+  bool answered = false;
+  w->run_or_submit([&](Connection& c) {
+                     ran_on = std::this_thread::get_id();
+                     return c.execute("CREATE TABLE t (x)", Json::array());
+                   },
+                   [&](CommandResponse r) { answered = !r.is_error(); });
+  EXPECT_TRUE(answered) << "answered before returning";
+  EXPECT_EQ(ran_on, here);
+
+  // Busy on the worker: the next one waits its turn there instead.
+  std::promise<void> release;
+  auto released = release.get_future().share();
+  std::promise<CommandResponse> first, second;
+  w->submit([released](Connection& c) {
+              released.wait();
+              return c.execute("INSERT INTO t VALUES (1)", Json::array());
+            },
+            [&](CommandResponse r) { first.set_value(std::move(r)); });
+  w->run_or_submit([&](Connection& c) {
+                     ran_on = std::this_thread::get_id();
+                     return c.execute("INSERT INTO t VALUES (2)", Json::array());
+                   },
+                   [&](CommandResponse r) { second.set_value(std::move(r)); });
+  auto later = second.get_future();
+  EXPECT_EQ(later.wait_for(50ms), std::future_status::timeout) << "ran beside the busy connection";
+  release.set_value();
+  EXPECT_FALSE(first.get_future().get().is_error());
+  EXPECT_EQ(later.get().json[1], 2) << "in the order sent";
+  EXPECT_NE(ran_on, here);
+
+}
+
+TEST_F(ConnectionWorkerTest, AConnectionOpenedOnTheCallersThreadIsStillRetiredWhenIdle) {
+  auto w = worker({.idle_timeout = 100ms, .max_lifetime = 1h, .acquire_timeout = 30s});
+  const auto log = std::filesystem::path(file.string() + "-wal");
+  w->run_or_submit([](Connection& c) { return c.execute("CREATE TABLE t (x)", Json::array()); }, [](CommandResponse) {});
+  EXPECT_TRUE(std::filesystem::exists(log)) << "the connection is open";
+  // SQLite removes the write-ahead log when the last connection closes.
+  for (int i = 0; i < 100 && std::filesystem::exists(log); ++i) std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(std::filesystem::exists(log)) << "still open after the idle time";
+  EXPECT_EQ(w->connections_opened(), 1);
+}
+
 TEST_F(ConnectionWorkerTest, CloseWaitsForEarlierWorkAndRefusesLaterWork) {
   auto w = worker({});
   std::promise<CommandResponse> first, closed, later;

@@ -66,6 +66,15 @@ TEST_F(SqlCommandTest, AnswersStoredValuesByTheirStorageClass) {
   EXPECT_EQ(rows[0]["height"], 170);
 }
 
+TEST_F(SqlCommandTest, RowsAreWrittenAsJsonTextWithEscapesAndOneMemberPerName) {
+  const auto answer = select("SELECT 'a\"b\\c' || char(10, 1, 0x7f) || '二' AS \"q\"\"uote\", 1 AS d, 2.5e-7 AS d, 2 AS e");
+  ASSERT_EQ(answer.kind, CommandResponse::Kind::json_text);
+  // A repeated name keeps its first place and its last value.
+  EXPECT_EQ(std::string(answer.bytes.begin(), answer.bytes.end()),
+            "[{\"q\\\"uote\":\"a\\\"b\\\\c\\n\\u0001\x7f二\",\"d\":2.5e-07,\"e\":2}]");
+  EXPECT_EQ(ok(select("SELECT 1 AS x WHERE 0")), Json::array());
+}
+
 TEST_F(SqlCommandTest, ConnectionsEnforceForeignKeysAndWaitForLocks) {
   EXPECT_EQ(ok(select("PRAGMA foreign_keys")), Json::parse(R"([{"foreign_keys":1}])"));
   EXPECT_EQ(ok(select("PRAGMA busy_timeout")), Json::parse(R"([{"timeout":5000}])"));

@@ -97,6 +97,7 @@ class SqlServiceTest : public ::testing::Test {
   // Answers the JSON of a call that must succeed.
   static Json ok(const CommandResponse& response) {
     EXPECT_FALSE(response.is_error()) << response.error;
+    if (response.kind == CommandResponse::Kind::json_text) return Json::parse(response.bytes);
     return response.json;
   }
   static std::string failure(const CommandResponse& response) {

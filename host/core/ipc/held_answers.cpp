@@ -1,0 +1,49 @@
+#include "core/ipc/held_answers.hpp"
+
+#include <openssl/rand.h>
+
+#include <stdexcept>
+
+namespace quillane {
+namespace {
+
+std::string fresh_name() {
+  unsigned char bytes[16];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("system random source failed");
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string name;
+  for (const auto b : bytes) {
+    name += digits[b >> 4];
+    name += digits[b & 15];
+  }
+  return name;
+}
+
+}  // namespace
+
+std::string HeldAnswers::hold(HttpResponse answer) {
+  auto name = fresh_name();
+  const auto now = Clock::now();
+  std::lock_guard lock(mutex_);
+  drop_expired(now);
+  held_.push_back({name, std::move(answer), now + keep_for});
+  return name;
+}
+
+std::optional<HttpResponse> HeldAnswers::take(std::string_view name) {
+  std::lock_guard lock(mutex_);
+  drop_expired(Clock::now());
+  for (auto it = held_.begin(); it != held_.end(); ++it) {
+    if (it->name != name) continue;
+    HttpResponse answer = std::move(it->answer);
+    held_.erase(it);
+    return answer;
+  }
+  return std::nullopt;
+}
+
+void HeldAnswers::drop_expired(Clock::time_point now) {
+  while (!held_.empty() && held_.front().until <= now) held_.pop_front();
+}
+
+}  // namespace quillane

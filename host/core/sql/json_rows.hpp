@@ -1,0 +1,40 @@
+// A select's rows written as JSON text straight from SQLite, once: the answer
+// the page parses, with no JSON tree in between. The values follow the same
+// table as column_to_json (sql_values.hpp).
+#pragma once
+
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "core/bridge/command.hpp"
+
+namespace quillane {
+
+class JsonRows {
+ public:
+  JsonRows();
+  // Takes the column names of the statement whose rows follow.
+  void columns(sqlite3_stmt* statement);
+  // Appends the statement's current row as an object in column order.
+  void row(sqlite3_stmt* statement);
+  // The closed list; the writer is empty afterwards.
+  Bytes finish();
+
+ private:
+  void value(sqlite3_stmt* statement, int column);
+  Bytes out_;
+  struct Member {
+    std::string key;  // '"name":', escaped once
+    int column;
+  };
+  std::vector<Member> members_;
+  bool first_row_ = true;
+};
+
+// Appends text as a JSON string: quoted, escaped as nlohmann::json dumps it,
+// invalid UTF-8 replaced as to_valid_utf8 does.
+void append_json_string(Bytes& out, std::string_view text);
+
+}  // namespace quillane

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The window benchmark: the bare WebKitGTK window and the program, alternately
+# under Xvfb, with the figures of each channel and their ratios to the bare
+# window (tools/window-bench). Not part of scripts/test.sh.
+#   bash scripts/bench-window.sh [ROUNDS]   (default 11)
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+rounds="${1:-11}"
+bash "$here/scripts/install-deps.sh"
+cd "$here/page"
+npm run --silent build
+cd "$here"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target quillane_bench_bare quillane_bench_window
+bench="$here/build/tools/window-bench"
+exec xvfb-run -a -s "-screen 0 1280x900x24" \
+  node "$here/tools/window-bench/run_rounds.mjs" "$bench/quillane_bench_bare" "$bench/quillane_bench_window" \
+  "$here/page/dist" "$rounds"

@@ -1,0 +1,94 @@
+// Runs the bare window and the program alternately, each in a fresh home
+// folder on the display of the caller (xvfb-run), and prints the median of
+// every figure over the rounds with its ratio to the bare window.
+//
+//   node run_rounds.mjs BARE_BINARY PROGRAM_BINARY PAGE_DIST [ROUNDS]
+import { spawn } from 'node:child_process'
+import { mkdirSync, mkdtempSync, rmSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+
+const [bare, program, dist, roundsText = '11'] = process.argv.slice(2)
+const rounds = Number(roundsText)
+if (!bare || !program || !dist || !(rounds > 0)) {
+  console.error('usage: node run_rounds.mjs BARE_BINARY PROGRAM_BINARY PAGE_DIST [ROUNDS]')
+  process.exit(2)
+}
+
+function runOnce(binary, args) {
+  const home = mkdtempSync(join(tmpdir(), 'quillane-bench-'))
+  mkdirSync(join(home, 'runtime'), { mode: 0o700 })
+  const env = {
+    PATH: process.env.PATH,
+    HOME: home,
+    DISPLAY: process.env.DISPLAY,
+    ...(process.env.XAUTHORITY ? { XAUTHORITY: process.env.XAUTHORITY } : {}),
+    XDG_RUNTIME_DIR: join(home, 'runtime'),
+    QUILLANE_BENCH_T0_MS: String(performance.timeOrigin + performance.now()),
+  }
+  return new Promise((done, fail) => {
+    const child = spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'] })
+    let out = ''
+    let err = ''
+    child.stdout.on('data', (chunk) => (out += chunk))
+    child.stderr.on('data', (chunk) => (err += chunk))
+    const timer = setTimeout(() => child.kill('SIGTERM'), 300000)
+    child.on('exit', (code) => {
+      clearTimeout(timer)
+      rmSync(home, { recursive: true, force: true })
+      const line = out.split('\n').find((l) => l.startsWith('bench '))
+      if (!line) return fail(new Error(`${binary} ended with ${code} and no figures:\n${out}\n${err.slice(-2000)}`))
+      done(JSON.parse(line.slice('bench '.length)))
+    })
+  })
+}
+
+const median = (list) => {
+  const sorted = list.filter((v) => typeof v === 'number' && Number.isFinite(v)).sort((a, b) => a - b)
+  if (sorted.length === 0) return NaN
+  const mid = Math.floor(sorted.length / 2)
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2
+}
+
+const bareRuns = []
+const programRuns = []
+for (let round = 0; round < rounds; round++) {
+  const order = round % 2 === 0 ? ['bare', 'program'] : ['program', 'bare']
+  for (const which of order) {
+    const run = which === 'bare' ? await runOnce(bare, [dist]) : await runOnce(program, [])
+    ;(which === 'bare' ? bareRuns : programRuns).push(run)
+  }
+  process.stderr.write(`round ${round + 1}/${rounds}\n`)
+}
+
+const of = (runs, pick) => median(runs.map((run) => { try { return pick(run) } catch { return NaN } }))
+const b = (pick) => of(bareRuns, pick)
+const q = (pick) => of(programRuns, pick)
+const rows = [
+  ['SELECT 1 through invoke, median ms', b((r) => r.calls.message.roundTripMs.median), q((r) => r.calls.invoke.roundTripMs.median), 'bare message'],
+  ['SELECT 1 through invoke, p95 ms', b((r) => r.calls.message.roundTripMs.p95), q((r) => r.calls.invoke.roundTripMs.p95), 'bare message'],
+  ['  same, against the bare fetch, median ms', b((r) => r.calls.fetch.roundTripMs.median), q((r) => r.calls.invoke.roundTripMs.median), 'bare fetch'],
+  ['raw script message, median ms', b((r) => r.calls.message.roundTripMs.median), q((r) => r.calls.message.roundTripMs.median), 'bare message'],
+  ['raw script message, p95 ms', b((r) => r.calls.message.roundTripMs.p95), q((r) => r.calls.message.roundTripMs.p95), 'bare message'],
+  ['raw fetch, median ms', b((r) => r.calls.fetch.roundTripMs.median), q((r) => r.calls.fetch.roundTripMs.median), 'bare fetch'],
+  ['raw fetch, p95 ms', b((r) => r.calls.fetch.roundTripMs.p95), q((r) => r.calls.fetch.roundTripMs.p95), 'bare fetch'],
+  ['host time per call, invoke, median ms', b((r) => r.calls.message.hostUs.message.median / 1000), q((r) => r.calls.invoke.hostUs.message.median / 1000), 'bare message handler'],
+  ['host time per call, fetch, median ms', b((r) => r.calls.fetch.hostUs.fetch.median / 1000), q((r) => r.calls.fetch.hostUs.fetch.median / 1000), 'bare fetch handler'],
+  ['15 MB answer: UI peak rise MiB', b((r) => r.calls.largeFetch.riseMiB), q((r) => r.calls.large.riseMiB), 'bare fetch'],
+  ['15 MB answer: time ms', b((r) => r.calls.largeFetch.ms), q((r) => r.calls.large.ms), 'bare fetch'],
+  ['  bare by script message: rise MiB / ms', b((r) => r.calls.largeMessage.riseMiB), b((r) => r.calls.largeMessage.ms), 'its rise'],
+  ['start to home page drawn, ms', b((r) => r.start_ms), q((r) => r.start_ms), 'page from disk'],
+  ['  of which start to the document asked for, ms', b((r) => r.document_ms), q((r) => r.document_ms), 'bare window'],
+  ['  of which document asked for to drawn, ms', b((r) => r.start_ms - r.document_ms), q((r) => r.start_ms - r.document_ms), 'bare window'],
+]
+
+const cell = (v) => (Number.isFinite(v) ? (Math.abs(v) >= 100 ? v.toFixed(0) : Math.abs(v) >= 1 ? v.toFixed(2) : v.toFixed(3)) : '—')
+console.log(`window benchmark: ${rounds} alternating rounds, medians; 1,000 sequential calls per series`)
+console.log(`answer of the large select: ${cell(q((r) => r.calls.large.bytes) / 1048576)} MiB of JSON, ${100000} rows`)
+console.log(`page clock step: bare ${cell(b((r) => r.calls.performanceNowStep))} ms, Quillane ${cell(q((r) => r.calls.performanceNowStep))} ms`)
+console.log('')
+console.log(`${'figure'.padEnd(44)}${'bare'.padStart(10)}${'Quillane'.padStart(10)}  ratio`)
+for (const [name, bareValue, programValue, against] of rows) {
+  const ratio = programValue / bareValue
+  console.log(`${name.padEnd(44)}${cell(bareValue).padStart(10)}${cell(programValue).padStart(10)}  ${Number.isFinite(ratio) ? ratio.toFixed(2) + ' ×' : '—'} ${against}`)
+}
