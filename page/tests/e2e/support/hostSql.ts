@@ -25,3 +25,12 @@ export async function execute(host: RunningTestHost, query: string, values: unkn
   const answer = (await call(host, 'plugin:sql|execute', { db: database, query, values })) as [number, number]
   return answer[1]
 }
+
+export async function select<T = Record<string, unknown>>(host: RunningTestHost, query: string, values: unknown[] = []): Promise<T[]> {
+  return (await call(host, 'plugin:sql|select', { db: database, query, values })) as T[]
+}
+
+// Closes the database, so its file holds every write and can be copied.
+export async function closeDatabase(host: RunningTestHost): Promise<void> {
+  await call(host, 'plugin:sql|close', { db: database })
+}

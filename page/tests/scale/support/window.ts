@@ -1,0 +1,79 @@
+// Starts the real program under a virtual display, on a fresh home folder
+// whose data folder holds a given seating.db (or none), with the webview's
+// remote inspector open on a loopback port, and stops it again.
+import { spawn, type ChildProcess } from 'node:child_process'
+import { copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs'
+import { createServer } from 'node:net'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import type { VirtualDisplay } from '../../e2e/support/xvfb'
+import { InspectorSession } from './inspector'
+import { probeScript } from './probe'
+
+export interface RunningWindow {
+  pid: number
+  // Date.now() when the program was started.
+  startedAt: number
+  page: InspectorSession
+  stop(): Promise<void>
+}
+
+function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createServer()
+    server.once('error', reject)
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address() as { port: number }
+      server.close(() => resolve(port))
+    })
+  })
+}
+
+export async function startWindow(program: string, display: VirtualDisplay, database: string | null): Promise<RunningWindow> {
+  const home = mkdtempSync(join(tmpdir(), 'quillane-scale-'))
+  const dataFolder = join(home, 'config/com.quillane.app')
+  mkdirSync(dataFolder, { recursive: true })
+  mkdirSync(join(home, 'runtime'), { mode: 0o700 })
+  if (database) copyFileSync(database, join(dataFolder, 'seating.db'))
+  const address = `127.0.0.1:${await freePort()}`
+  let output = ''
+  const startedAt = Date.now()
+  const child: ChildProcess = spawn(program, [], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+    env: {
+      PATH: process.env.PATH,
+      HOME: home,
+      DISPLAY: display.display,
+      XDG_CONFIG_HOME: join(home, 'config'),
+      XDG_DATA_HOME: join(home, 'data'),
+      XDG_CACHE_HOME: join(home, 'cache'),
+      XDG_RUNTIME_DIR: join(home, 'runtime'),
+      WEBKIT_INSPECTOR_HTTP_SERVER: address,
+    },
+  })
+  child.stdout!.on('data', (chunk: Buffer) => (output += chunk.toString()))
+  child.stderr!.on('data', (chunk: Buffer) => (output += chunk.toString()))
+  const stop = async () => {
+    if (child.exitCode === null && child.signalCode === null) {
+      const exited = new Promise((done) => child.once('exit', done))
+      child.kill('SIGTERM')
+      await exited
+    }
+    rmSync(home, { recursive: true, force: true })
+  }
+  try {
+    const page = await InspectorSession.connect(address)
+    // The view starts blank and then loads the program's page.
+    for (;;) {
+      const shown = await page.evaluate<string>(`location.protocol + ' ' + document.readyState`).catch(() => '')
+      if (shown.startsWith('quillane:') && !shown.endsWith('loading')) break
+      if (child.exitCode !== null) throw new Error(`the program ended with ${child.exitCode}`)
+      await new Promise((done) => setTimeout(done, 20))
+    }
+    await page.evaluate(probeScript)
+    return { pid: child.pid!, startedAt, page, stop }
+  } catch (failure) {
+    await stop()
+    throw new Error(`the window did not come up: ${String(failure)}\n${output}`)
+  }
+}
