@@ -19,6 +19,11 @@ beforeAll(async () => {
   host = await startTestHost({ database: fixture.database })
   browser = await openBrowser()
   await browser.context.addInitScript(probeScript)
+  // The test host compresses what a browser accepts compressed, and Chromium
+  // accepts brotli from a loopback host: on a 16 MB answer that takes longer
+  // than anything measured here. The real window never compresses, so the
+  // page's calls ask for none.
+  await browser.context.setExtraHTTPHeaders({ 'accept-encoding': 'identity' })
 })
 
 afterAll(async () => {
@@ -40,7 +45,12 @@ describe(`Chromium, ${scale.classes} classes and ${scale.records} records`, () =
   })
 
   it('walks the records page', async () => {
-    const walked = summarise(await walkRecords(browser.page, fixture, rounds))
+    let fresh = 0
+    const page = {
+      evaluate: <T>(expression: string) => browser.page.evaluate(expression) as Promise<T>,
+      fresh: async () => void (await browser.page.goto(`${host.origin}/?fresh=${fresh++}#/`)),
+    }
+    const walked = summarise(await walkRecords(page, fixture, rounds))
     const heap = await browser.page.evaluate(() => (performance as unknown as { memory?: { usedJSHeapSize: number } }).memory?.usedJSHeapSize ?? 0)
     Object.assign(report, walked, { jsHeapMb: Math.round(heap / 1048576) })
   })

@@ -18,7 +18,7 @@ export const scale = {
 } as const
 
 // Bump when the content changes, so a cached file of an older shape is rebuilt.
-const fixtureVersion = 2
+const fixtureVersion = 3
 
 const repository = resolve(dirname(fileURLToPath(import.meta.url)), '../../..')
 export const fixtureFolder = join(repository, 'build/bench/scale')
@@ -33,6 +33,7 @@ export interface ScaleFixture {
   // A class with the usual share of records, for the filter.
   someClassId: number
   someClassName: string
+  classes: number
   studentsPerClass: number
   // The first row of the list, of all classes and of the filtered class.
   newestName: string
@@ -176,6 +177,7 @@ async function build(): Promise<Stamp> {
       busyClassName: className(0),
       someClassId,
       someClassName: className(1),
+      classes: scale.classes,
       studentsPerClass: scale.studentsPerClass,
       newestName: recordName(owners.length - 1),
       someClassNewestName: recordName(owners.lastIndexOf(someClassId)),

@@ -20,7 +20,11 @@ const starts = Number(process.env.QUILLANE_SCALE_STARTS ?? 3)
 let fixture: ScaleFixture
 let display: VirtualDisplay
 const report: Report = {}
-const mb = (sample: MemorySample) => ({ rssMb: Math.round(sample.rssMb), pssMb: Math.round(sample.pssMb) })
+const mb = (sample: MemorySample) => ({
+  rssMb: Math.round(sample.rssMb),
+  pssMb: Math.round(sample.pssMb),
+  byProcess: Object.fromEntries(Object.entries(sample.byProcess).map(([name, size]) => [name, Math.round(size)])),
+})
 
 beforeAll(async () => {
   if (!existsSync(program)) throw new Error(`the program is not built: ${program}`)

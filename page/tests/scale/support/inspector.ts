@@ -80,11 +80,19 @@ export class InspectorSession {
     else waiting.resolve(inner.result)
   }
 
-  private send<T>(method: string, params: object): Promise<T> {
+  // A call lost with a document that went away is given up after `timeoutMs`.
+  private send<T>(method: string, params: object, timeoutMs: number): Promise<T> {
     const id = ++this.next
     const message = JSON.stringify({ id, method, params })
     return new Promise<T>((resolve, reject) => {
-      this.pending.set(id, { resolve: resolve as (value: unknown) => void, reject })
+      const timer = setTimeout(() => {
+        this.pending.delete(id)
+        reject(new Error(`${method} got no answer in ${timeoutMs} ms`))
+      }, timeoutMs)
+      this.pending.set(id, {
+        resolve: (value) => (clearTimeout(timer), resolve(value as T)),
+        reject: (error) => (clearTimeout(timer), reject(error)),
+      })
       this.socket.send(
         JSON.stringify({ id, method: 'Target.sendMessageToTarget', params: { targetId: this.targetId, message } }),
       )
@@ -92,13 +100,13 @@ export class InspectorSession {
   }
 
   // Evaluates `expression`, which answers a plain value or a promise of one.
-  async evaluate<T>(expression: string): Promise<T> {
-    let answer = await this.send<Evaluated>('Runtime.evaluate', { expression, returnByValue: false })
+  async evaluate<T>(expression: string, timeoutMs = 180000): Promise<T> {
+    let answer = await this.send<Evaluated>('Runtime.evaluate', { expression, returnByValue: false }, timeoutMs)
     if (!answer.wasThrown && answer.result.type === 'object' && answer.result.objectId) {
       answer = await this.send<Evaluated>('Runtime.awaitPromise', {
         promiseObjectId: answer.result.objectId,
         returnByValue: true,
-      })
+      }, timeoutMs)
     }
     if (answer.wasThrown) throw new Error(`page script failed: ${answer.result.description ?? JSON.stringify(answer.result)}`)
     return answer.result.value as T

@@ -5,6 +5,8 @@ import { readdirSync, readFileSync } from 'node:fs'
 export interface MemorySample {
   rssMb: number
   pssMb: number
+  // Resident size of each kind of process, by its command name.
+  byProcess: Record<string, number>
 }
 
 function parentOf(pid: number): number | null {
@@ -38,26 +40,31 @@ function fieldKb(text: string, name: string): number {
 export function memoryOf(root: number): MemorySample {
   let rss = 0
   let pss = 0
+  const byProcess: Record<string, number> = {}
   for (const pid of processTree(root)) {
     try {
       const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8')
-      rss += fieldKb(rollup, 'Rss')
+      const name = readFileSync(`/proc/${pid}/comm`, 'utf8').trim()
+      const resident = fieldKb(rollup, 'Rss')
+      rss += resident
       pss += fieldKb(rollup, 'Pss')
+      byProcess[name] = (byProcess[name] ?? 0) + resident / 1024
     } catch {
       // The process ended between the listing and the read.
     }
   }
-  return { rssMb: rss / 1024, pssMb: pss / 1024 }
+  return { rssMb: rss / 1024, pssMb: pss / 1024, byProcess }
 }
 
 // Samples the tree every `everyMs` until stopped; answers the peak and the last sample.
 export function watchMemory(root: number, everyMs = 100): { stop(): { peak: MemorySample; last: MemorySample } } {
-  const peak: MemorySample = { rssMb: 0, pssMb: 0 }
-  let last: MemorySample = { rssMb: 0, pssMb: 0 }
+  const peak: MemorySample = { rssMb: 0, pssMb: 0, byProcess: {} }
+  let last: MemorySample = { rssMb: 0, pssMb: 0, byProcess: {} }
   const take = () => {
     last = memoryOf(root)
     peak.rssMb = Math.max(peak.rssMb, last.rssMb)
     peak.pssMb = Math.max(peak.pssMb, last.pssMb)
+    for (const [name, mb] of Object.entries(last.byProcess)) peak.byProcess[name] = Math.max(peak.byProcess[name] ?? 0, mb)
   }
   take()
   const timer = setInterval(take, everyMs)
@@ -65,7 +72,7 @@ export function watchMemory(root: number, everyMs = 100): { stop(): { peak: Memo
     stop() {
       clearInterval(timer)
       take()
-      return { peak: { ...peak }, last }
+      return { peak: { ...peak, byProcess: { ...peak.byProcess } }, last }
     },
   }
 }

@@ -8,6 +8,8 @@ import { checks } from './probe'
 
 export interface Evaluator {
   evaluate<T>(expression: string): Promise<T>
+  // Loads the page anew on the home page, with nothing held from before.
+  fresh(): Promise<void>
 }
 
 export interface ScrollRun {
@@ -29,9 +31,11 @@ const rosterWaitMs = 15000
 
 export async function walkRecords(page: Evaluator, fixture: ScaleFixture, rounds: number): Promise<Samples> {
   const samples: Samples = { recordsMs: [], filterMs: [], clearMs: [], scroll: [], rosterMs: [] }
-  const homeDrawn = checks.homeDrawn(1)
   for (let round = 0; round < rounds; round++) {
-    await page.evaluate(`window.__scale.visit('首页', ${homeDrawn})`)
+    // A revisit would show the list held from the last visit at once; the
+    // teacher's first visit waits for the whole answer, so that is measured.
+    await page.fresh()
+    await page.evaluate(`window.__scale.waitFor(${checks.homeDrawn(fixture.classes)})`)
     samples.recordsMs.push(await page.evaluate(`window.__scale.visit('记录', ${checks.recordsDrawn(fixture.newestName)})`))
     samples.filterMs.push(
       await page.evaluate(`window.__scale.chooseClass(${JSON.stringify(fixture.someClassName)}, ${JSON.stringify(fixture.someClassNewestName)})`),
