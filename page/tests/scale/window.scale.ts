@@ -74,12 +74,34 @@ describe(`the real window, ${scale.classes} classes and ${scale.records} records
     report.startSamples = samples
   })
 
-  it('with the school-sized database: the records page and memory', async () => {
+  it('with the school-sized database: the records page', async () => {
     const { window } = await startToHome(fixture.database, scale.classes)
-    const memory = watchMemory(window.pid)
     try {
       Object.assign(report, summarise(await walkRecords(window.page, fixture, rounds)))
       report.idleFps = Math.round(await window.page.evaluate<number>('window.__scale.idleFps(120)'))
+      // What the webview manages scrolling a page that draws nothing anew:
+      // the home page's cards, all there from the start.
+      await window.page.evaluate(`window.__scale.visit('首页', ${checks.homeDrawn(scale.classes)})`)
+      report.homeScrollFps = Math.round((await window.page.evaluate<{ fps: number }>('window.__scale.scrollFps(30, 240)')).fps)
+    } finally {
+      await window.stop()
+    }
+  })
+
+  // The same road as with the empty database, on one document: the records
+  // page visited again and again, filtered, cleared and scrolled.
+  it('with the school-sized database: memory', async () => {
+    const { window } = await startToHome(fixture.database, scale.classes)
+    const memory = watchMemory(window.pid)
+    try {
+      const page = window.page
+      for (let round = 0; round < rounds; round++) {
+        await page.evaluate(`window.__scale.visit('记录', ${checks.recordsDrawn(fixture.newestName)})`)
+        await page.evaluate(`window.__scale.chooseClass(${JSON.stringify(fixture.someClassName)}, ${JSON.stringify(fixture.someClassNewestName)})`)
+        await page.evaluate(`window.__scale.chooseClass('全部班级', ${JSON.stringify(fixture.newestName)})`)
+        await page.evaluate('window.__scale.scrollFps(40, 120)')
+        await page.evaluate(`window.__scale.visit('首页', ${checks.homeDrawn(scale.classes)})`)
+      }
     } finally {
       const { peak, last } = memory.stop()
       report.full = { peak: mb(peak), atRest: mb(last) }
