@@ -33,6 +33,7 @@ std::filesystem::path program_folder() {
 // The folders behind the base directories, as this desktop names them.
 UserFolders user_folders() {
   UserFolders folders;
+  folders.identifier = application_identifier;
   folders.home = g_get_home_dir();
   folders.config = g_get_user_config_dir();
   folders.data = g_get_user_data_dir();
@@ -72,7 +73,7 @@ void start_host_with(const gtk::WindowHooks& hooks) {
     if (made) made(window, view, config);
   };
 
-  // Steps 1 to 6: the builder with its defaults and the plugins in order.
+  // The builder with its defaults, and the plugins in the order the page expects them.
   HostPlatform platform;
   platform.folders = user_folders();
   auto dialogs = std::make_shared<gtk::GtkDialogs>(gtk::dispatch_to_event_loop,
@@ -83,15 +84,15 @@ void start_host_with(const gtk::WindowHooks& hooks) {
   auto builder = AppBuilder::with_defaults();
   add_host_plugins(builder, platform);
 
-  // Steps 7 and 8: the context, built on the context thread and joined.
+  // The configuration and embedded page, read on a thread of their own while this one waits.
   auto context = build_on_context_thread<AppContext>(
       [] { return build_context(page_assets(), {}, page_document_digests()); });
 
-  // Step 9: the event loop on this thread, the dispatcher, the plugins initialised.
+  // The window system on this thread, then the dispatcher, and the plugins initialised.
   gtk::GtkWindowSystem windows(window_hooks);
   auto app = std::move(builder).build(std::move(context), windows);
 
-  // Steps 10 and 11: run until the window is closed; the plugins exit after the loop.
+  // Runs until the window is closed; the plugins finish their work after the loop.
   app->run();
 }
 

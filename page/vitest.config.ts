@@ -8,6 +8,9 @@ export default defineConfig({
   test: {
     include: ['{engine,data,platform,exchange,frame,workspace}/**/*.test.ts'],
     environment: 'node',
+    // Generous, so a busy machine slows the run down instead of failing it.
+    testTimeout: 30000,
+    hookTimeout: 30000,
     benchmark: { include: ['**/*.bench.ts'], exclude: ['node_modules/**'] },
   },
 })

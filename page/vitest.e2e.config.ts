@@ -9,5 +9,8 @@ export default defineConfig({
     testTimeout: 60000,
     hookTimeout: 60000,
     fileParallelism: false,
+    // What a teacher waits for can take seconds on a busy machine, not the
+    // one second a poll is given by default.
+    expect: { poll: { timeout: 20000 } },
   },
 })

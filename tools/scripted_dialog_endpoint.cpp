@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/bridge/json_text.hpp"
+
 namespace quillane {
 namespace {
 
@@ -75,7 +77,7 @@ HttpResponse ScriptedDialogEndpoint::handle(const HttpRequest& request) const {
   }
   if (request.method != "POST") return answer(405, "use POST, GET or DELETE");
 
-  const auto body = ordered_json::parse(request.body.begin(), request.body.end(), nullptr, false);
+  const auto body = parse_json_text({reinterpret_cast<const char*>(request.body.data()), request.body.size()});
   if (body.is_discarded() || !body.is_object()) return answer(400, "the body must be a JSON object");
   // Every answer is checked before any is queued, so a bad request queues nothing.
   std::vector<std::pair<Kind, std::optional<std::vector<std::filesystem::path>>>> queued;

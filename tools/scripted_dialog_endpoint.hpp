@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/bridge/http_message.hpp"
-#include "core/plugins/recording_opener.hpp"
-#include "core/plugins/scripted_dialogs.hpp"
+#include "core/plugins/testing/recording_opener.hpp"
+#include "core/plugins/testing/scripted_dialogs.hpp"
 
 namespace quillane {
 

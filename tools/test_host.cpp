@@ -17,6 +17,7 @@
 #include "config/permission_authority.hpp"
 #include "core/assets/asset_protocol.hpp"
 #include "core/assets/page_assets.hpp"
+#include "core/bridge/ascii.hpp"
 #include "core/bridge/dispatcher.hpp"
 #include "core/ipc/ipc_endpoint.hpp"
 #include "core/ipc/page_scripts.hpp"
@@ -33,9 +34,7 @@ HttpRequest to_core(const httplib::Request& request, const std::string& origin) 
   core.method = request.method;
   core.url = origin + request.target;
   for (const auto& [name, value] : request.headers) {
-    std::string lower = name;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    core.headers.emplace(std::move(lower), value);  // the first of repeated headers wins
+    core.headers.emplace(ascii_lower(name), value);  // the first of repeated headers wins
   }
   core.body.assign(request.body.begin(), request.body.end());
   return core;
@@ -94,6 +93,10 @@ struct TestHost::State {
 TestHost::TestHost(TestHostEnvironment environment) : state_(std::make_unique<State>()) {
   auto& s = *state_;
   s.environment = std::move(environment);
+  // The head and the body of an answer go out at once instead of the body
+  // waiting for the client's acknowledgement of the head. Set before the
+  // socket is made: accepted connections take it from the listening one.
+  s.server.set_tcp_nodelay(true);
   s.port = s.server.bind_to_any_port("127.0.0.1");
   if (s.port <= 0) throw std::runtime_error("cannot listen on 127.0.0.1");
   s.origin = "http://127.0.0.1:" + std::to_string(s.port);
@@ -120,13 +123,24 @@ TestHost::TestHost(TestHostEnvironment environment) : state_(std::make_unique<St
 
   s.server.new_task_queue = [] { return new httplib::ThreadPool(server_threads); };
   s.server.set_payload_max_length(largest_body);
+  // The server would take a form body apart itself, and refuse one it cannot
+  // with an empty answer; the core answers it (403 or 415) without its body.
+  // The body is left unread, so the connection ends with the answer.
+  s.server.set_pre_routing_handler([&s](const httplib::Request& request, httplib::Response& response) {
+    if (!request.is_multipart_form_data()) return httplib::Server::HandlerResponse::Unhandled;
+    s.serve(request, response);
+    response.set_header("Connection", "close");
+    return httplib::Server::HandlerResponse::Handled;
+  });
+  // Every path, also one whose decoded form holds a line break ("." does not match one).
+  const std::string every_path = R"([\s\S]*)";
   const auto handler = [&s](const httplib::Request& request, httplib::Response& response) { s.serve(request, response); };
-  s.server.Get(".*", handler);
-  s.server.Post(".*", handler);
-  s.server.Put(".*", handler);
-  s.server.Patch(".*", handler);
-  s.server.Delete(".*", handler);
-  s.server.Options(".*", handler);
+  s.server.Get(every_path, handler);
+  s.server.Post(every_path, handler);
+  s.server.Put(every_path, handler);
+  s.server.Patch(every_path, handler);
+  s.server.Delete(every_path, handler);
+  s.server.Options(every_path, handler);
 }
 
 TestHost::~TestHost() = default;

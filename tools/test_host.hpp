@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/bridge/plugin.hpp"
-#include "core/plugins/recording_opener.hpp"
-#include "core/plugins/scripted_dialogs.hpp"
+#include "core/plugins/testing/recording_opener.hpp"
+#include "core/plugins/testing/scripted_dialogs.hpp"
 
 namespace quillane {
 

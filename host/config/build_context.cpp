@@ -1,13 +1,13 @@
-#include "build_context.hpp"
+#include "config/build_context.hpp"
 
 #include <memory>
 
-#include "configuration_record.hpp"
+#include "config/configuration_record.hpp"
+#include "config/permission_authority.hpp"
+#include "config/window_icon.hpp"
 #include "core/assets/asset_protocol.hpp"
 #include "core/ipc/ipc_endpoint.hpp"
 #include "core/ipc/page_scripts.hpp"
-#include "permission_authority.hpp"
-#include "window_icon.hpp"
 
 namespace quillane {
 

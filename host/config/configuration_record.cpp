@@ -1,4 +1,4 @@
-#include "configuration_record.hpp"
+#include "config/configuration_record.hpp"
 
 #include <charconv>
 #include <stdexcept>
@@ -8,7 +8,6 @@ namespace {
 
 constexpr std::string_view product_name = "Quillane";
 constexpr std::string_view version_text = "0.1.2";
-constexpr std::string_view identifier = "com.quillane.app";
 constexpr std::string_view page_scheme = "quillane";
 constexpr std::string_view ipc_scheme = "quillane-ipc";
 
@@ -51,7 +50,7 @@ ConfigurationRecord configuration_record() {
   ConfigurationRecord record;
   record.product_name = product_name;
   record.version = SemanticVersion::parse(version_text);
-  record.identifier = identifier;
+  record.identifier = application_identifier;
   record.page_scheme = page_scheme;
   record.page_origin = std::string(page_scheme) + "://localhost";
   record.ipc_scheme = ipc_scheme;

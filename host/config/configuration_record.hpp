@@ -48,6 +48,10 @@ struct ConfigurationRecord {
   std::string ipc_base_url() const;         // ipc_origin + "/"
 };
 
+// The application's identity, which also names its folders (the settings and
+// data folder, the webview's data).
+inline constexpr std::string_view application_identifier = "com.quillane.app";
+
 // The record as built into this program.
 ConfigurationRecord configuration_record();
 

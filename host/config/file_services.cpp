@@ -1,7 +1,7 @@
-#include "file_services.hpp"
+#include "config/file_services.hpp"
 
+#include "config/permissions/permission_set.hpp"
 #include "core/ipc/page_scripts.hpp"
-#include "permissions/permission_set.hpp"
 
 namespace quillane {
 

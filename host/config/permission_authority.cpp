@@ -1,6 +1,6 @@
-#include "permission_authority.hpp"
+#include "config/permission_authority.hpp"
 
-#include "configuration_record.hpp"
+#include "config/configuration_record.hpp"
 #include "config/permissions/permission_set_authority.hpp"
 
 namespace quillane {

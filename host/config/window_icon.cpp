@@ -1,4 +1,4 @@
-#include "window_icon.hpp"
+#include "config/window_icon.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "event_loop_dispatch.hpp"
+#include "gtk/event_loop_dispatch.hpp"
 
 #include <glib.h>
 

@@ -1,12 +1,12 @@
-#include "gtk_window_system.hpp"
+#include "gtk/gtk_window_system.hpp"
 
 #include <gtk/gtk.h>
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "event_loop_dispatch.hpp"
-#include "webview_window.hpp"
+#include "gtk/event_loop_dispatch.hpp"
+#include "gtk/webview_window.hpp"
 
 namespace quillane::gtk {
 

@@ -1,12 +1,12 @@
-#include "scheme_request.hpp"
+#include "gtk/scheme_request.hpp"
 
 #include <atomic>
 #include <memory>
 #include <string>
 
-#include "ascii_lower.hpp"
-#include "event_loop_dispatch.hpp"
-#include "glib_ptr.hpp"
+#include "core/bridge/ascii.hpp"
+#include "gtk/event_loop_dispatch.hpp"
+#include "gtk/glib_ptr.hpp"
 
 namespace quillane::gtk {
 namespace {

@@ -1,11 +1,11 @@
-#include "script_message_channel.hpp"
+#include "gtk/script_message_channel.hpp"
 
 #include <atomic>
 #include <memory>
 
-#include "ascii_lower.hpp"
-#include "event_loop_dispatch.hpp"
-#include "glib_ptr.hpp"
+#include "core/bridge/ascii.hpp"
+#include "gtk/event_loop_dispatch.hpp"
+#include "gtk/glib_ptr.hpp"
 
 namespace quillane::gtk {
 namespace {

@@ -1,10 +1,10 @@
-#include "webview_window.hpp"
+#include "gtk/webview_window.hpp"
 
 #include <stdexcept>
 #include <vector>
 
-#include "scheme_request.hpp"
-#include "script_message_channel.hpp"
+#include "gtk/scheme_request.hpp"
+#include "gtk/script_message_channel.hpp"
 
 namespace quillane::gtk {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/app/window_system.hpp"
-#include "glib_ptr.hpp"
+#include "gtk/glib_ptr.hpp"
 
 namespace quillane::gtk {
 

@@ -3,12 +3,13 @@ import { beforeEach, describe, expect, it, vi } from 'vitest'
 const db = vi.hoisted(() => ({ execute: vi.fn(), select: vi.fn(), close: vi.fn() }))
 const load = vi.hoisted(() => vi.fn())
 
+const reopenDb = vi.hoisted(() => vi.fn(async () => undefined))
 vi.mock('./db', () => ({
   dbFileName: 'seating.db',
   getDb: vi.fn(async () => db),
   currentDbHandle: vi.fn(() => db),
   closeDb: vi.fn(async () => undefined),
-  reopenDb: vi.fn(async () => undefined),
+  reopenDb,
   exclusiveFileWork: <T>(work: () => Promise<T>) => work(),
 }))
 vi.mock('../platform/database', () => ({ DatabaseHandle: { load } }))
@@ -35,5 +36,34 @@ describe('backup and restore', () => {
     expect(await backup).toEqual({ ok: true, value: undefined })
     expect((await restore).ok).toBe(false)
     expect(load).toHaveBeenCalledWith('sqlite:/tmp/other.db?mode=ro')
+  })
+
+  it.each([
+    {
+      operation: 'a backup that falls back to the file copy',
+      run: () => {
+        db.execute.mockRejectedValueOnce('disk I/O error')
+        return backupDatabase('/tmp/backup.db')
+      },
+      log: '备份流程异常',
+      message: '备份失败，请重试',
+    },
+    {
+      operation: 'a restore',
+      run: () => {
+        load.mockResolvedValue({ select: async () => [{ name: 'classes' }], close: async () => true })
+        return restoreDatabase('/tmp/backup.db')
+      },
+      log: '还原流程异常',
+      message: '还原失败，请重试',
+    },
+  ])('answers $operation whose database does not open again after the copy', async ({ run, log, message }) => {
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => {})
+    db.select.mockResolvedValue([{ busy: 0, log: 3, checkpointed: 3 }])
+    reopenDb.mockRejectedValueOnce('unable to open database file')
+    await expect(run()).resolves.toEqual({ ok: false, error: { kind: 'db', message } })
+    expect(logged.mock.calls.at(-1)?.[0]).toMatch(new RegExp(`\\[error\\] ${log}$`))
+    expect(logged.mock.calls.at(-1)?.[1]).toEqual({ error: 'unable to open database file' })
+    logged.mockRestore()
   })
 })

@@ -16,6 +16,8 @@ import { dbError, errResult, okResult, type Result } from './result'
 const backupFailed = '备份失败：目标路径不可写或磁盘错误'
 const notABackup = '所选文件不是有效的Quillane备份'
 const restoreFailed = '还原失败：无法写入应用数据目录'
+const backupBroke = '备份失败，请重试'
+const restoreBroke = '还原失败，请重试'
 
 // Backup and restore run one after the other, never interleaved.
 let operations: Promise<unknown> = Promise.resolve()
@@ -23,6 +25,22 @@ function oneAtATime<T>(operation: () => Promise<T>): Promise<T> {
   const next = operations.then(operation, operation)
   operations = next.catch(() => undefined)
   return next
+}
+
+// Backup and restore answer a Result whatever happens. What is left to throw
+// once the copy itself has been answered (the database not opening again
+// after it) is logged with `failureLog` and answered with `failureText`.
+async function answered(
+  operation: () => Promise<Result<void>>,
+  failureLog: string,
+  failureText: string,
+): Promise<Result<void>> {
+  try {
+    return await operation()
+  } catch (failure) {
+    logger.error(failureLog, failure)
+    return errResult(dbError(failureText))
+  }
 }
 
 export function vacuumIntoStatement(destPath: string): string {
@@ -51,17 +69,19 @@ async function reopenAndGet(): Promise<DatabaseHandle> {
   return currentDbHandle()!
 }
 
+async function backUp(destPath: string): Promise<Result<void>> {
+  try {
+    const db = await getDb()
+    await db.execute(vacuumIntoStatement(destPath))
+    return okResult()
+  } catch (failure) {
+    logger.error('VACUUM INTO 备份失败，降级为文件复制', failure, { destPath })
+    return copyDatabaseFile(destPath)
+  }
+}
+
 export function backupDatabase(destPath: string): Promise<Result<void>> {
-  return oneAtATime(async () => {
-    try {
-      const db = await getDb()
-      await db.execute(vacuumIntoStatement(destPath))
-      return okResult()
-    } catch (failure) {
-      logger.error('VACUUM INTO 备份失败，降级为文件复制', failure, { destPath })
-      return copyDatabaseFile(destPath)
-    }
-  })
+  return oneAtATime(() => answered(() => backUp(destPath), '备份流程异常', backupBroke))
 }
 
 // Runs a file copy with every connection closed and the log written back
@@ -120,15 +140,17 @@ export async function validateBackupFile(srcPath: string): Promise<Result<void>>
   return answer
 }
 
+async function restore(srcPath: string): Promise<Result<void>> {
+  const valid = await validateBackupFile(srcPath)
+  if (!valid.ok) return valid
+  return withDatabaseClosed(
+    async () => writeFile(dbFileName, await readFile(srcPath), { baseDir: BaseDirectory.AppData }),
+    '还原覆盖数据库文件失败',
+    { srcPath },
+    restoreFailed,
+  )
+}
+
 export function restoreDatabase(srcPath: string): Promise<Result<void>> {
-  return oneAtATime(async () => {
-    const valid = await validateBackupFile(srcPath)
-    if (!valid.ok) return valid
-    return withDatabaseClosed(
-      async () => writeFile(dbFileName, await readFile(srcPath), { baseDir: BaseDirectory.AppData }),
-      '还原覆盖数据库文件失败',
-      { srcPath },
-      restoreFailed,
-    )
-  })
+  return oneAtATime(() => answered(() => restore(srcPath), '还原流程异常', restoreBroke))
 }

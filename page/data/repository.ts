@@ -1,6 +1,6 @@
 // The convention every repository follows: one guarded block per operation,
-// a database failure logged and answered with the operation's fixed text, and
-// duplicates recognised by SQLite's words.
+// a database failure logged and answered with the operation's fixed text,
+// duplicates recognised by SQLite's words, and one way to run a transaction.
 
 import type { DatabaseHandle, RowObject } from '../platform/database'
 import { withDatabase } from './db'
@@ -49,4 +49,30 @@ export async function readBackInserted<T>(
   const rows = await db.select(`${select} WHERE id = last_insert_rowid()`)
   if (rows.length === 0) return errResult(dbError(missingText))
   return okResult(toRecord(rows[0]))
+}
+
+// Runs `work` between "BEGIN" and "COMMIT". The host runs a database's
+// statements on one connection in the order sent, so everything `work` sends
+// meanwhile is inside. When the work or the commit fails, "ROLLBACK" is sent
+// and the failure goes on to the caller; a failing rollback is only logged
+// with `rollback.log`, since the caller answers the failure that caused it.
+// A failing "BEGIN" goes to the caller with no rollback sent.
+export async function inTransaction<T>(
+  db: DatabaseHandle,
+  work: () => Promise<T>,
+  rollback: { log: string; context?: LogContext },
+): Promise<T> {
+  await db.execute('BEGIN')
+  try {
+    const value = await work()
+    await db.execute('COMMIT')
+    return value
+  } catch (failure) {
+    try {
+      await db.execute('ROLLBACK')
+    } catch (rollbackFailure) {
+      logger.error(rollback.log, rollbackFailure, rollback.context)
+    }
+    throw failure
+  }
 }

@@ -4,7 +4,7 @@
 import type { DatabaseHandle, RowObject, SqlValue } from '../platform/database'
 import { withDatabase } from './db'
 import { logger } from './logger'
-import { guarded, isDuplicate, readBackInserted, sqlLines } from './repository'
+import { guarded, inTransaction, isDuplicate, readBackInserted, sqlLines } from './repository'
 import {
   conflictError,
   dbError,
@@ -173,16 +173,15 @@ export async function importStudents(classId: number, rows: StudentInput[]): Pro
       if (total > maxStudentsPerClass) {
         return batchFailure(`导入后总数 ${total} 超过单班上限 ${maxStudentsPerClass} 人`)
       }
-      await db.execute('BEGIN')
       try {
-        for (const input of rows) await db.execute(insertStudentSql, insertValues(classId, input))
-        await db.execute('COMMIT')
+        await inTransaction(
+          db,
+          async () => {
+            for (const input of rows) await db.execute(insertStudentSql, insertValues(classId, input))
+          },
+          { log: '导入回滚失败', context },
+        )
       } catch (failure) {
-        try {
-          await db.execute('ROLLBACK')
-        } catch (rollbackFailure) {
-          logger.error('导入回滚失败', rollbackFailure, context)
-        }
         if (isDuplicate(failure)) return batchFailure('存在与班级现有学生重复的学号')
         throw failure
       }

@@ -1,10 +1,10 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 
 vi.mock('../platform/opener', () => ({ openWithDefaultApp: vi.fn() }))
-vi.mock('../frame/toast', () => ({ toastInfo: vi.fn() }))
+vi.mock('../data/notice', () => ({ toastInfo: vi.fn() }))
 
 const { openWithDefaultApp } = await import('../platform/opener')
-const { toastInfo } = await import('../frame/toast')
+const { toastInfo } = await import('../data/notice')
 const { openExportedFile } = await import('./openExportedFile')
 
 afterEach(() => vi.clearAllMocks())

@@ -3,7 +3,7 @@
 // that has gone or that no program takes ends in a log line and a notice;
 // nothing reaches the caller.
 import { logger } from '../data/logger'
-import { toastInfo } from '../frame/toast'
+import { toastInfo } from '../data/notice'
 import { openWithDefaultApp } from '../platform/opener'
 
 export async function openExportedFile(path: string): Promise<void> {

@@ -11,6 +11,8 @@ let classStore: FakeClassStore
 let recordStore: FakeRecordStore
 vi.mock('../data/stores/class', () => ({ useClassStore: () => classStore }))
 vi.mock('../data/stores/record', () => ({ useRecordStore: () => recordStore }))
+// The frame is under test here, not the class workspace behind the route.
+vi.mock('../workspace/ClassDetailPage.vue', () => ({ default: { render: () => null } }))
 
 beforeEach(() => {
   classStore = createFakeClassStore()

@@ -13,6 +13,17 @@ function mountDialog(slots: Record<string, string> = { default: '<p>正文</p>' 
 }
 
 const query = (selector: string) => document.body.querySelector<HTMLElement>(selector)
+const scrim = () => query('[role="dialog"]')!.parentElement!
+
+// A mouse press as the browser reports it: the click goes to the nearest
+// element that holds both the place of the press and that of the release.
+function press(down: HTMLElement, up: HTMLElement) {
+  down.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }))
+  up.dispatchEvent(new MouseEvent('mouseup', { bubbles: true }))
+  let common: HTMLElement = down
+  while (!common.contains(up)) common = common.parentElement!
+  common.dispatchEvent(new MouseEvent('click', { bubbles: true }))
+}
 
 afterEach(() => {
   wrapper?.unmount()
@@ -44,13 +55,24 @@ describe('Dialog', () => {
     query('[role="dialog"]')!.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))
     expect(dialog.emitted('close')).toBeUndefined()
 
-    query('[role="dialog"]')!.parentElement!.click()
+    press(scrim(), scrim())
     expect(dialog.emitted('close')).toHaveLength(1)
     query('button[aria-label="关闭"]')!.click()
     expect(dialog.emitted('close')).toHaveLength(2)
     // The parent owns `open`: asking to close hides nothing by itself.
     await dialog.vm.$nextTick()
     expect(query('[role="dialog"]')).not.toBeNull()
+  })
+
+  it.each([
+    { pressed: 'the name field', released: 'the scrim', closes: false },
+    { pressed: 'the scrim', released: 'the name field', closes: false },
+    { pressed: 'the scrim', released: 'the scrim', closes: true },
+  ])('pressed on $pressed and let go on $released: closes $closes', ({ pressed, released, closes }) => {
+    const dialog = mountDialog({ default: '<input id="name" value="三年级2班">' })
+    const at = (place: string) => (place === 'the scrim' ? scrim() : query('#name')!)
+    press(at(pressed), at(released))
+    expect(dialog.emitted('close')?.length ?? 0).toBe(closes ? 1 : 0)
   })
 
   it('draws a footer row only when the footer slot is given', () => {

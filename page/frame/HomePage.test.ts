@@ -103,6 +103,20 @@ describe('home page list', () => {
     expect(kinds).toEqual(['student', 'book', 'star', 'student', 'book'])
   })
 
+  it('moves the decorations along when classes are added and removed in one visit', async () => {
+    await mountHome()
+    const kinds = () => wrapper!.findAll('[data-testid="class-card"] svg[data-kind]').map((s) => s.attributes('data-kind'))
+    // A new class heads the list, so every card already shown moves down one.
+    for (const id of [1, 2, 3]) {
+      classStore.classes = [makeClass(id), ...classStore.classes]
+      await flushPromises()
+    }
+    expect(kinds()).toEqual(['student', 'book', 'star'])
+    classStore.classes = classStore.classes.slice(1)
+    await flushPromises()
+    expect(kinds()).toEqual(['student', 'book'])
+  })
+
   it('shows a name with markup as plain text', async () => {
     classStore.classes = [makeClass(1, { name: '<img src=x onerror=alert(1)><b>一班</b>' })]
     await mountHome()

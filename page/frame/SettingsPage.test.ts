@@ -111,7 +111,6 @@ describe('backing up', () => {
   it.each([
     { case: 'the service fails', arrange: () => backup.backupDatabase.mockResolvedValue(failed('备份失败：目标路径不可写或磁盘错误')), notice: '备份失败：目标路径不可写或磁盘错误', log: false },
     { case: 'the dialog is refused', arrange: () => dialogs.showSaveDialog.mockRejectedValue(new Error('refused')), notice: '备份失败，请重试', log: true },
-    { case: 'the database does not reopen', arrange: () => backup.backupDatabase.mockRejectedValue(new Error('reopen')), notice: '备份失败，请重试', log: true },
   ])('reports it when $case and frees the button', async ({ arrange, notice, log }) => {
     arrange()
     await mountSettings()
@@ -180,18 +179,14 @@ describe('restoring', () => {
     expect(toasts.toastError).not.toHaveBeenCalled()
   })
 
-  it.each([
-    { case: 'the file is no backup', arrange: () => backup.restoreDatabase.mockResolvedValue(failed('所选文件不是有效的Quillane备份')), notice: '所选文件不是有效的Quillane备份', log: false },
-    { case: 'the database does not reopen', arrange: () => backup.restoreDatabase.mockRejectedValue(new Error('reopen')), notice: '还原失败，请重试', log: true },
-  ])('reports it when $case, reloads nothing and forgets the path', async ({ arrange, notice, log }) => {
-    arrange()
+  it('reports a failed restore, reloads nothing and forgets the path', async () => {
+    backup.restoreDatabase.mockResolvedValue(failed('所选文件不是有效的Quillane备份'))
     await mountSettings()
     await press(restoreButton())
     await press(buttonNamed('确认覆盖还原', dialog()!))
-    expect(toasts.toastError).toHaveBeenCalledWith(expect.objectContaining({ message: notice }))
+    expect(toasts.toastError).toHaveBeenCalledWith(expect.objectContaining({ message: '所选文件不是有效的Quillane备份' }))
     expect(toasts.toastSuccess).not.toHaveBeenCalled()
     expect(classStore.refresh).not.toHaveBeenCalled()
-    if (log) expect(logged.logger.error).toHaveBeenCalledWith('还原流程异常', expect.any(Error))
     expect(restoreButton().disabled).toBe(false)
     dialogs.showOpenDialog.mockResolvedValue(null)
     await press(restoreButton())

@@ -1,5 +1,5 @@
 // What the native file dialogs of the backup and the restore are asked with.
-import type { FileDialogOptions } from '../platform/dialog'
+import type { FileDialogOptions } from '../data/fileDialogs'
 
 const databaseFilter = { name: 'SQLite 数据库', extensions: ['db'] }
 

@@ -4,7 +4,7 @@ import type { RouteRecordRaw } from 'vue-router'
 import HomePage from './HomePage.vue'
 import RecordsPage from './RecordsPage.vue'
 import SettingsPage from './SettingsPage.vue'
-import ClassDetailPage from './ClassDetailPlaceholder.vue'
+import ClassDetailPage from '../workspace/ClassDetailPage.vue'
 
 export const routes: RouteRecordRaw[] = [
   { name: 'home', path: '/', component: HomePage },

@@ -4,12 +4,14 @@
 #include <nlohmann/json.hpp>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <thread>
 
@@ -193,6 +195,95 @@ TEST_F(TestHostTest, SurvivesMalformedRequests) {
   const auto page = client->Get("/");
   ASSERT_TRUE(page);
   EXPECT_EQ(page->status, 200);
+}
+
+// Nesting this deep once overflowed the stack of the thread copying the values.
+TEST_F(TestHostTest, RefusesArgumentsNestedTooDeepAndKeepsServing) {
+  ASSERT_EQ(invoke("plugin:sql|load", {{"db", "sqlite:seating.db"}})->status, 200);
+  const std::size_t depth = 65000;
+  std::string objects;
+  for (std::size_t i = 0; i < depth; ++i) objects += R"({"a":)";
+  objects += "1" + std::string(depth, '}');
+  for (const auto& [command, values] : {std::pair{"plugin:sql|select", std::string(depth, '[') + std::string(depth, ']')},
+                                        std::pair{"plugin:sql|execute", "[" + objects + "]"}}) {
+    const auto body = R"({"db":"sqlite:seating.db","query":"SELECT $1","values":)" + values + "}";
+    const auto answer = client->Post("/ipc/" + encoded(command), {{"Quillane-Invoke-Key", host->key}}, body, "application/json");
+    ASSERT_TRUE(answer) << command << ": no answer";
+    EXPECT_EQ(answer->status, 400) << command;
+    EXPECT_EQ(answer->get_header_value("Access-Control-Allow-Origin"), host->url);
+    EXPECT_EQ(json::parse(answer->body),
+              "the arguments of " + std::string(command) + " are nested more than 256 levels deep");
+  }
+  const auto select = invoke("plugin:sql|select", {{"db", "sqlite:seating.db"}, {"query", "SELECT 1 AS one"}, {"values", json::array()}});
+  ASSERT_TRUE(select);
+  EXPECT_EQ(json::parse(select->body), json::parse(R"([{"one":1}])"));
+}
+
+// Odd addresses and content types get the answers of docs/ipc.md, key or no key.
+TEST_F(TestHostTest, AnswersOddAddressesAndContentTypesWithJson) {
+  struct Case {
+    std::string name, path, content_type;
+    bool keyed;
+    int status;
+    std::string text;
+  };
+  const std::string multipart = "multipart/form-data; boundary=xyz";
+  const std::vector<Case> cases = {
+      {"line feed", "/ipc/plugin%3Asql%7Cload%0A", "application/json", true, 400,
+       "Command plugin:sql|load\n not allowed by ACL"},
+      {"carriage return", "/ipc/%0Dplugin%3Asql%7Cload", "application/json", true, 400, "Command \rplugin:sql|load not found"},
+      {"line feed, no key", "/ipc/plugin%3Asql%7Cload%0A", "application/json", false, 403, "invalid invoke key"},
+      {"multipart", "/ipc/plugin%3Asql%7Cload", multipart, true, 415, "unsupported content type: multipart/form-data"},
+      {"multipart, no key", "/ipc/plugin%3Asql%7Cload", multipart, false, 403, "invalid invoke key"},
+      {"multipart, no boundary", "/ipc/plugin%3Asql%7Cload", "multipart/form-data", true, 415,
+       "unsupported content type: multipart/form-data"},
+  };
+  const std::string form = "--xyz\r\nContent-Disposition: form-data; name=\"db\"\r\n\r\nsqlite:seating.db\r\n--xyz--\r\n";
+  for (const auto& c : cases) {
+    httplib::Headers headers;
+    if (c.keyed) headers.emplace("Quillane-Invoke-Key", host->key);
+    const auto answer = client->Post(c.path, headers, c.content_type.starts_with("multipart") ? form : "{}", c.content_type);
+    ASSERT_TRUE(answer) << c.name << ": no answer";
+    EXPECT_EQ(answer->status, c.status) << c.name;
+    EXPECT_EQ(answer->get_header_value("Content-Type"), "application/json") << c.name;
+    EXPECT_EQ(answer->get_header_value("Access-Control-Allow-Origin"), host->url) << c.name;
+    EXPECT_EQ(json::parse(answer->body, nullptr, false), c.text) << c.name << ": " << answer->body;
+  }
+  EXPECT_FALSE(fs::exists(folder / "seating.db"));
+  const auto load = invoke("plugin:sql|load", {{"db", "sqlite:seating.db"}});
+  ASSERT_TRUE(load);
+  EXPECT_EQ(load->status, 200);
+}
+
+// A read of a pipe would wait for a writer: it must neither hold a worker nor the end of the process.
+TEST_F(TestHostTest, RefusesToReadAPickedPipeAndStillEndsOnSigterm) {
+  const fs::path outside = folder.parent_path() / (folder.filename().string() + "-files");
+  fs::create_directories(outside);
+  const fs::path pipe = outside / "pipe";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  const httplib::Headers keyed{{"Quillane-Invoke-Key", host->key}};
+  ASSERT_EQ(client->Post("/__test/dialogs", keyed, json{{"open", {pipe.string()}}}.dump(), "application/json")->status, 200);
+  ASSERT_EQ(json::parse(invoke("plugin:dialog|open", {{"options", json::object()}})->body), pipe.string());
+
+  // More reads at once than the host has workers.
+  std::vector<std::future<std::string>> reads;
+  for (unsigned i = 0; i < std::max(4u, std::thread::hardware_concurrency() + 2); ++i)
+    reads.push_back(std::async(std::launch::async, [&] {
+      httplib::Client own("127.0.0.1", host->port);
+      own.set_read_timeout(60, 0);
+      const auto read = own.Post("/ipc/" + encoded("plugin:fs|read_file"), keyed, json{{"path", pipe.string()}}.dump(),
+                                 "application/json");
+      return read ? read->body : std::string("no answer");
+    }));
+  for (auto& read : reads)
+    EXPECT_EQ(read.get(), json("failed to open file at path: " + pipe.string() + " with error: not a regular file").dump());
+  const auto message = invoke("plugin:dialog|message", {{"message", "still here"}});
+  ASSERT_TRUE(message);
+  EXPECT_EQ(message->status, 200);
+
+  host->signal(SIGTERM);
+  EXPECT_EQ(host->wait_for_exit(), 0);
+  fs::remove_all(outside);
 }
 
 // The file commands with scripted dialog answers, as the page's backup, restore and import use them.

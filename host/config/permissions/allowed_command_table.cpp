@@ -1,4 +1,4 @@
-#include "allowed_command_table.hpp"
+#include "config/permissions/allowed_command_table.hpp"
 
 namespace quillane {
 namespace {

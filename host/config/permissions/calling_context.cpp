@@ -1,16 +1,12 @@
-#include "calling_context.hpp"
+#include "config/permissions/calling_context.hpp"
 
 #include <algorithm>
 #include <cctype>
 
+#include "core/bridge/ascii.hpp"
+
 namespace quillane {
 namespace {
-
-std::string lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return out;
-}
 
 struct Authority {
   std::string scheme, host, port;
@@ -19,7 +15,7 @@ struct Authority {
 bool parse(std::string_view url, Authority& out) {
   const auto separator = url.find("://");
   if (separator == std::string_view::npos || separator == 0) return false;
-  out.scheme = lower(url.substr(0, separator));
+  out.scheme = ascii_lower(url.substr(0, separator));
   if (!std::all_of(out.scheme.begin(), out.scheme.end(),
                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.'; }))
     return false;
@@ -41,7 +37,7 @@ bool parse(std::string_view url, Authority& out) {
     host = host.substr(0, colon);
   }
   if (host.empty()) return false;
-  out.host = lower(host);
+  out.host = ascii_lower(host);
   return true;
 }
 
@@ -63,7 +59,7 @@ bool is_local_call(std::string_view page_url, const LocalPage& page) {
     if (origin == url_origin(local)) return true;
   if (parts.scheme != "http" && parts.scheme != "https") return false;
   for (const auto& protocol : page.protocols)
-    if (parts.host == lower(protocol) + ".localhost") return true;
+    if (parts.host == ascii_lower(protocol) + ".localhost") return true;
   return false;
 }
 

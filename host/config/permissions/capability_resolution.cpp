@@ -1,4 +1,4 @@
-#include "capability_resolution.hpp"
+#include "config/permissions/capability_resolution.hpp"
 
 #include <functional>
 #include <stdexcept>

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "permission_manifest.hpp"
+#include "config/permissions/permission_manifest.hpp"
 
 namespace quillane {
 

@@ -1,7 +1,9 @@
-#include "permission_manifest.hpp"
+#include "config/permissions/permission_manifest.hpp"
 
 #include <cctype>
 #include <string_view>
+
+#include "core/bridge/ascii.hpp"
 
 namespace quillane {
 namespace {
@@ -136,7 +138,7 @@ std::vector<nlohmann::ordered_json> paths(const Names& patterns) {
 }
 
 std::string upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : text) c = ascii_upper(c);
   return text;
 }
 

@@ -1,6 +1,6 @@
-#include "permission_set.hpp"
+#include "config/permissions/permission_set.hpp"
 
-#include "allowed_command_table.hpp"
+#include "config/permissions/allowed_command_table.hpp"
 
 namespace quillane {
 namespace {

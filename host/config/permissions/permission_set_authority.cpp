@@ -1,4 +1,4 @@
-#include "permission_set_authority.hpp"
+#include "config/permissions/permission_set_authority.hpp"
 
 namespace quillane {
 namespace {
@@ -37,10 +37,10 @@ std::vector<const CommandGrant*> PermissionSetAuthority::matching_grants(std::st
   return matching(permissions_->allowed, command, local, context);
 }
 
-std::optional<std::string> PermissionSetAuthority::refuse(const CommandRequest& request) const {
-  if (request.name == channel_fetch_command) return std::nullopt;
-  if (!matching_grants(request.name, request.context).empty()) return std::nullopt;
-  return "Command " + request.name + " not allowed by ACL";
+Outcome<> PermissionSetAuthority::admit(const CommandRequest& request) const {
+  if (request.name == channel_fetch_command) return {};
+  if (!matching_grants(request.name, request.context).empty()) return {};
+  return Failure{"Command " + request.name + " not allowed by ACL"};
 }
 
 }  // namespace quillane

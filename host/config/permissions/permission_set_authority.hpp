@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "calling_context.hpp"
+#include "config/permissions/calling_context.hpp"
+#include "config/permissions/permission_manifest.hpp"
+#include "config/permissions/permission_set.hpp"
 #include "core/bridge/permission_authority.hpp"
-#include "permission_manifest.hpp"
-#include "permission_set.hpp"
 
 namespace quillane {
 
@@ -25,7 +25,7 @@ class PermissionSetAuthority final : public PermissionAuthority {
                          const ManifestTable* manifests = nullptr);
 
   // "Command {} not allowed by ACL" unless a grant matches.
-  std::optional<std::string> refuse(const CommandRequest& request) const override;
+  Outcome<> admit(const CommandRequest& request) const override;
 
   // The grants that admit this call; empty when none does.
   std::vector<const CommandGrant*> matching_grants(std::string_view command, const CallingContext& context) const;

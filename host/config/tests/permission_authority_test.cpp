@@ -26,16 +26,16 @@ TEST(PermissionAuthority, GrantsTheTableToThePageServedUnderTheGivenOrigins) {
     CommandRequest request;
     request.name = "plugin:sql|select";
     request.context = {c.window, c.window, c.page};
-    const auto refusal = authority->refuse(request);
-    EXPECT_EQ(!refusal, c.granted) << c.window << " " << c.page;
-    if (refusal) EXPECT_EQ(*refusal, "Command plugin:sql|select not allowed by ACL");
+    const auto admitted = authority->admit(request);
+    EXPECT_EQ(admitted.ok(), c.granted) << c.window << " " << c.page;
+    if (!admitted) EXPECT_EQ(admitted.failure(), "Command plugin:sql|select not allowed by ACL");
   }
 
   // The local page gets the table's commands only, not every "plugin:" name.
   CommandRequest setter;
   setter.name = "plugin:window|set_title";
   setter.context = {"main", "main", "quillane://localhost/"};
-  EXPECT_EQ(authority->refuse(setter), "Command plugin:window|set_title not allowed by ACL");
+  EXPECT_EQ(authority->admit(setter).failure(), "Command plugin:window|set_title not allowed by ACL");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "app.hpp"
+#include "core/app/app.hpp"
 
 #include <exception>
 
-#include "startup_failure.hpp"
+#include "core/app/startup_failure.hpp"
 
 namespace quillane {
 namespace {
@@ -75,7 +75,7 @@ void App::run(const RunEventCallback& on_event) {
   });
   if (on_event) on_event(RunEvent::exit);
   exit_plugins();
-  if (setup_failure_) throw StartupFailure("Failed to setup app: " + *setup_failure_);
+  if (!setup_) throw StartupFailure("Failed to setup app: " + setup_.failure());
 }
 
 void App::create_windows() {
@@ -83,7 +83,7 @@ void App::create_windows() {
     for (const auto& window : context_.windows)
       if (window.create) windows_.create_window(window, services_);
   } catch (...) {
-    setup_failure_ = failure_text(std::current_exception());
+    setup_ = Failure{failure_text(std::current_exception())};
     windows_.stop();
   }
 }

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app_context.hpp"
+#include "core/app/app_context.hpp"
+#include "core/app/plugin_list.hpp"
+#include "core/app/window_system.hpp"
 #include "core/bridge/dispatcher.hpp"
+#include "core/bridge/outcome.hpp"
 #include "core/bridge/worker_pool.hpp"
-#include "plugin_list.hpp"
-#include "window_system.hpp"
 
 namespace quillane {
 
@@ -47,7 +48,7 @@ class App {
   std::shared_ptr<WorkerPool> workers_;
   std::shared_ptr<const Dispatcher> dispatcher_;
   WindowServices services_;
-  std::optional<std::string> setup_failure_;
+  Outcome<> setup_;  // whether the windows were made
 };
 
 // The host framework's builder.

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/app/window_config.hpp"
+#include "core/app/window_system.hpp"
 #include "core/bridge/dispatcher.hpp"
 #include "core/bridge/permission_authority.hpp"
-#include "window_config.hpp"
-#include "window_system.hpp"
 
 namespace quillane {
 

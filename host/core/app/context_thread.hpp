@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "startup_failure.hpp"
+#include "core/app/startup_failure.hpp"
 
 namespace quillane {
 

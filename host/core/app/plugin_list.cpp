@@ -1,4 +1,4 @@
-#include "plugin_list.hpp"
+#include "core/app/plugin_list.hpp"
 
 #include <algorithm>
 #include <stdexcept>

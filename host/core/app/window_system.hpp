@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/app/window_config.hpp"
 #include "core/bridge/command.hpp"
 #include "core/bridge/http_message.hpp"
-#include "window_config.hpp"
 
 namespace quillane {
 

@@ -1,13 +1,14 @@
-#include "asset_protocol.hpp"
+#include "core/assets/asset_protocol.hpp"
 
 #include <openssl/rand.h>
 
 #include <cctype>
 #include <stdexcept>
 
-#include "content_type.hpp"
-#include "core/bridge/utf8.hpp"
+#include "core/assets/content_type.hpp"
+#include "core/bridge/ascii.hpp"
 #include "core/bridge/percent_decode.hpp"
+#include "core/bridge/utf8.hpp"
 
 namespace quillane {
 namespace {
@@ -39,7 +40,7 @@ std::size_t find_tag_end(const std::string& text, std::string_view tag) {
     if (text[at] != '<') continue;
     bool match = true;
     for (std::size_t i = 0; i < tag.size() && match; ++i)
-      match = std::tolower(static_cast<unsigned char>(text[at + 1 + i])) == tag[i];
+      match = ascii_lower(text[at + 1 + i]) == tag[i];
     if (!match) continue;
     const char after = at + 1 + tag.size() < text.size() ? text[at + 1 + tag.size()] : '\0';
     if (after != '>' && !std::isspace(static_cast<unsigned char>(after))) continue;

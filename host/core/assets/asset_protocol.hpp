@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "content_security_policy.hpp"
+#include "core/assets/content_security_policy.hpp"
+#include "core/assets/embedded_asset_table.hpp"
 #include "core/bridge/http_message.hpp"
-#include "embedded_asset_table.hpp"
 
 namespace quillane {
 

@@ -1,4 +1,4 @@
-#include "content_security_policy.hpp"
+#include "core/assets/content_security_policy.hpp"
 
 #include <openssl/evp.h>
 #include <openssl/sha.h>

@@ -1,10 +1,12 @@
-#include "content_type.hpp"
+#include "core/assets/content_type.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
 #include <utility>
+
+#include "core/bridge/ascii.hpp"
 
 namespace quillane {
 namespace {
@@ -19,7 +21,7 @@ bool looks_like_html(std::span<const std::uint8_t> content) {
   if (starts_with(content, "\xEF\xBB\xBF")) i = 3;
   while (i < content.size() && std::isspace(content[i])) ++i;
   std::string head;
-  for (; i < content.size() && head.size() < 16; ++i) head += static_cast<char>(std::tolower(content[i]));
+  for (; i < content.size() && head.size() < 16; ++i) head += ascii_lower(static_cast<char>(content[i]));
   return head.starts_with("<!doctype html") || head.starts_with("<html");
 }
 
@@ -56,9 +58,7 @@ std::string_view from_extension(std::string_view path) {
   const auto name = slash == std::string_view::npos ? path : path.substr(slash + 1);
   const auto dot = name.find_last_of('.');
   if (dot != std::string_view::npos) {
-    std::string extension(name.substr(dot + 1));
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string extension = ascii_lower(name.substr(dot + 1));
     for (const auto& [known, type] : types)
       if (extension == known) return type;
   }

@@ -1,4 +1,4 @@
-#include "embedded_asset_table.hpp"
+#include "core/assets/embedded_asset_table.hpp"
 
 #include <brotli/decode.h>
 

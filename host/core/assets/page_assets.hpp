@@ -2,7 +2,7 @@
 // file that CMake generates; link quillane::page_assets to get it.
 #pragma once
 
-#include "embedded_asset_table.hpp"
+#include "core/assets/embedded_asset_table.hpp"
 
 namespace quillane {
 

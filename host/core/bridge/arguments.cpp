@@ -1,6 +1,6 @@
-#include "arguments.hpp"
+#include "core/bridge/arguments.hpp"
 
-#include "plugin.hpp"
+#include "core/bridge/plugin.hpp"
 
 namespace quillane {
 
@@ -13,7 +13,7 @@ const Json* Arguments::member(std::string_view key) const {
 }
 
 void Arguments::fail(std::string_view key, std::string reason) {
-  if (!error_) error_ = invalid_args_text(key, command_, reason);
+  if (outcome_) outcome_ = Failure{invalid_args_text(key, command_, reason)};
 }
 
 void Arguments::wrong_kind(std::string_view key, const Json& found, std::string_view expected) {

@@ -7,7 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "command.hpp"
+#include "core/bridge/command.hpp"
+#include "core/bridge/outcome.hpp"
 
 namespace quillane {
 
@@ -26,8 +27,8 @@ class Arguments {
   // Any JSON value, null included.
   const Json* required(std::string_view key);
 
-  bool failed() const { return error_.has_value(); }
-  const std::string& error() const { return *error_; }
+  bool failed() const { return !outcome_.ok(); }
+  const std::string& error() const { return outcome_.failure(); }
 
  private:
   const Json* member(std::string_view key) const;
@@ -36,7 +37,7 @@ class Arguments {
 
   std::string command_;
   const Json& args_;
-  std::optional<std::string> error_;
+  Outcome<> outcome_;  // the first failure
 };
 
 // How a JSON value is named in a wrong-kind reason: "integer `5`", "null", "a map".

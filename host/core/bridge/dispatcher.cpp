@@ -1,10 +1,10 @@
-#include "dispatcher.hpp"
+#include "core/bridge/dispatcher.hpp"
 
 #include <exception>
 #include <future>
 #include <string_view>
 
-#include "utf8.hpp"
+#include "core/bridge/utf8.hpp"
 
 namespace quillane {
 namespace {
@@ -38,14 +38,14 @@ void Dispatcher::dispatch(CommandRequest request, Reply reply) const {
     return;
   }
   if (authority_) {
-    std::optional<std::string> refusal;
+    Outcome<> admitted;
     try {
-      refusal = authority_->refuse(request);
+      admitted = authority_->admit(request);
     } catch (...) {
-      refusal = failure_text(std::current_exception());
+      admitted = Failure{failure_text(std::current_exception())};
     }
-    if (refusal) {
-      reply(CommandResponse::fail(std::move(*refusal)));
+    if (!admitted) {
+      reply(CommandResponse::fail(std::move(admitted).failure()));
       return;
     }
   }

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "command.hpp"
-#include "permission_authority.hpp"
-#include "plugin.hpp"
-#include "worker_pool.hpp"
+#include "core/bridge/command.hpp"
+#include "core/bridge/permission_authority.hpp"
+#include "core/bridge/plugin.hpp"
+#include "core/bridge/worker_pool.hpp"
 
 namespace quillane {
 

@@ -1,4 +1,4 @@
-#include "percent_decode.hpp"
+#include "core/bridge/percent_decode.hpp"
 
 namespace quillane {
 namespace {

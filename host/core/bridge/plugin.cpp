@@ -1,4 +1,4 @@
-#include "plugin.hpp"
+#include "core/bridge/plugin.hpp"
 
 namespace quillane {
 

@@ -1,4 +1,4 @@
-#include "utf8.hpp"
+#include "core/bridge/utf8.hpp"
 
 namespace quillane {
 namespace {

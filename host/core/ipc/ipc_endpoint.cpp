@@ -1,4 +1,4 @@
-#include "ipc_endpoint.hpp"
+#include "core/ipc/ipc_endpoint.hpp"
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
@@ -6,8 +6,10 @@
 #include <optional>
 #include <stdexcept>
 
-#include "core/bridge/utf8.hpp"
+#include "core/bridge/ascii.hpp"
+#include "core/bridge/json_text.hpp"
 #include "core/bridge/percent_decode.hpp"
+#include "core/bridge/utf8.hpp"
 
 namespace quillane {
 namespace {
@@ -75,8 +77,7 @@ std::string media_type(const HttpRequest& request) {
   auto type = header(request, "content-type");
   type = type.substr(0, type.find(';'));
   while (!type.empty() && type.back() == ' ') type.pop_back();
-  for (auto& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return type;
+  return ascii_lower(type);
 }
 
 }  // namespace
@@ -135,7 +136,13 @@ std::optional<HttpResponse> IpcEndpoint::read_call(HttpRequest& request, Calling
 
   if (type == "application/json" || (type.empty() && request.body.empty())) {
     if (request.body.empty()) return std::nullopt;
-    auto args = Json::parse(request.body.begin(), request.body.end(), nullptr, false);
+    const std::string_view body(reinterpret_cast<const char*>(request.body.data()), request.body.size());
+    if (json_nests_too_deep(body))
+      return failure(400,
+                     "the arguments of " + command.name + " are nested more than " +
+                         std::to_string(json_nesting_limit) + " levels deep",
+                     origin);
+    auto args = Json::parse(body.begin(), body.end(), nullptr, false);
     if (args.is_discarded() || !args.is_object())
       return failure(400, "the arguments of " + command.name + " are not a JSON object", origin);
     command.args = std::move(args);

@@ -1,4 +1,4 @@
-#include "base_directories.hpp"
+#include "core/plugins/base_directories.hpp"
 
 namespace quillane {
 namespace {
@@ -9,7 +9,7 @@ std::optional<std::filesystem::path> present(const std::filesystem::path& folder
 }
 
 std::optional<std::filesystem::path> inside(const std::filesystem::path& folder, std::string_view name) {
-  if (folder.empty()) return std::nullopt;
+  if (folder.empty() || name.empty()) return std::nullopt;
   return folder / name;
 }
 
@@ -17,12 +17,12 @@ std::optional<std::filesystem::path> inside(const std::filesystem::path& folder,
 
 std::filesystem::path BaseDirectories::application_folder() const {
   if (!folders_.application.empty()) return folders_.application;
-  return folders_.config / application_identifier;
+  return inside(folders_.config, folders_.identifier).value_or(std::filesystem::path());
 }
 
 std::optional<std::filesystem::path> BaseDirectories::folder(int number) const {
   if (number < first_base_directory || number > last_base_directory) return std::nullopt;
-  const std::string_view id = application_identifier;
+  const std::string_view id = folders_.identifier;
   switch (static_cast<BaseDirectory>(number)) {
     case BaseDirectory::audio: return present(folders_.music);
     case BaseDirectory::cache: return present(folders_.cache);
@@ -36,11 +36,10 @@ std::optional<std::filesystem::path> BaseDirectories::folder(int number) const {
     case BaseDirectory::video: return present(folders_.videos);
     case BaseDirectory::resource: return present(folders_.resource);
     case BaseDirectory::temp: return present(folders_.temp);
-    // Both name the folder of seating.db, as the roaming folder does on the reference platform.
+    // Both name the folder of seating.db: the program keeps its settings and its data in one place.
     case BaseDirectory::app_config:
     case BaseDirectory::app_data:
-      if (folders_.application.empty() && folders_.config.empty()) return std::nullopt;
-      return application_folder();
+      return present(application_folder());
     case BaseDirectory::app_local_data: return inside(folders_.data, id);
     case BaseDirectory::app_cache: return inside(folders_.cache, id);
     case BaseDirectory::app_log: {

@@ -5,16 +5,18 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace quillane {
 
-inline constexpr std::string_view application_identifier = "com.quillane.app";
-
 // The user's folders as the desktop names them; an empty path means the
 // system has no such folder.
 struct UserFolders {
-  // The folder of seating.db (base directories 13 and 14); empty: config + "/com.quillane.app".
+  // The application's own name in the folders made for it (the configuration
+  // record's identifier); without it those folders are unknown.
+  std::string identifier;
+  // The folder of seating.db (base directories 13 and 14); empty: config + "/" + identifier.
   std::filesystem::path application;
   std::filesystem::path home;
   std::filesystem::path config;   // g_get_user_config_dir()
@@ -45,7 +47,8 @@ class BaseDirectories {
   std::optional<std::filesystem::path> folder(int number) const;
   std::optional<std::filesystem::path> folder(BaseDirectory kind) const { return folder(static_cast<int>(kind)); }
 
-  // The application folder that holds seating.db (base directories 13 and 14).
+  // The application folder that holds seating.db (base directories 13 and
+  // 14); empty when the folders name none.
   std::filesystem::path application_folder() const;
 
  private:

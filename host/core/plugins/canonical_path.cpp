@@ -1,4 +1,4 @@
-#include "canonical_path.hpp"
+#include "core/plugins/canonical_path.hpp"
 
 #include <system_error>
 

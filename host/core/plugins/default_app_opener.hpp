@@ -3,17 +3,18 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
+
+#include "core/bridge/outcome.hpp"
 
 namespace quillane {
 
 class DefaultAppOpener {
  public:
   virtual ~DefaultAppOpener() = default;
-  // nullopt once the system has taken the request; otherwise its failure text.
-  virtual std::optional<std::string> open_path(const std::filesystem::path& file) = 0;
-  virtual std::optional<std::string> open_url(const std::string& url) = 0;
+  // Done once the system has taken the request; otherwise the system's failure text.
+  virtual Outcome<> open_path(const std::filesystem::path& file) = 0;
+  virtual Outcome<> open_url(const std::string& url) = 0;
 };
 
 }  // namespace quillane

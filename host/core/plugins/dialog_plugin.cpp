@@ -1,7 +1,7 @@
-#include "dialog_plugin.hpp"
+#include "core/plugins/dialog_plugin.hpp"
 
 #include "core/bridge/arguments.hpp"
-#include "file_dialog_options.hpp"
+#include "core/plugins/file_dialog_options.hpp"
 
 namespace quillane {
 
@@ -37,11 +37,10 @@ CommandResponse DialogPlugin::choose(std::string_view command, const CommandRequ
   const Json* options = arguments.required("options");
   if (arguments.failed()) return CommandResponse::fail(arguments.error());
   const auto kind = command == "save" ? FileChooserRequest::Kind::save : FileChooserRequest::Kind::open;
-  auto parsed = parse_file_dialog_options(*options, kind);
-  if (auto* reason = std::get_if<std::string>(&parsed))
-    return CommandResponse::fail(invalid_args_text("options", command, *reason));
+  const auto parsed = parse_file_dialog_options(*options, kind);
+  if (!parsed) return CommandResponse::fail(invalid_args_text("options", command, parsed.failure()));
 
-  const auto& chooser_request = std::get<FileChooserRequest>(parsed);
+  const auto& chooser_request = *parsed;
   const auto picked = chooser_->choose(chooser_request);
   if (!picked || picked->empty()) return CommandResponse::ok(nullptr);
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/bridge/plugin.hpp"
-#include "file_access_scope.hpp"
-#include "native_dialogs.hpp"
+#include "core/plugins/file_access_scope.hpp"
+#include "core/plugins/native_dialogs.hpp"
 
 namespace quillane {
 

@@ -1,4 +1,4 @@
-#include "file_dialog_options.hpp"
+#include "core/plugins/file_dialog_options.hpp"
 
 #include <system_error>
 
@@ -7,8 +7,8 @@
 namespace quillane {
 namespace {
 
-std::string wrong_kind(std::string_view member, const Json& found, std::string_view expected) {
-  return std::string(member) + ": invalid type: " + describe_json_kind(found) + ", expected " + std::string(expected);
+Failure wrong_kind(std::string_view member, const Json& found, std::string_view expected) {
+  return {std::string(member) + ": invalid type: " + describe_json_kind(found) + ", expected " + std::string(expected)};
 }
 
 const Json* member(const Json& object, const char* key) {
@@ -17,14 +17,14 @@ const Json* member(const Json& object, const char* key) {
   return &*it;
 }
 
-std::variant<FileFilter, std::string> parse_filter(const Json& value) {
+Outcome<FileFilter> parse_filter(const Json& value) {
   if (!value.is_object()) return wrong_kind("filters", value, "struct Filter");
   FileFilter filter;
   const Json* name = member(value, "name");
-  if (!name || !name->is_string()) return std::string("filters: missing field `name`");
+  if (!name || !name->is_string()) return Failure{"filters: missing field `name`"};
   filter.name = name->get<std::string>();
   const Json* extensions = member(value, "extensions");
-  if (!extensions || !extensions->is_array()) return std::string("filters: missing field `extensions`");
+  if (!extensions || !extensions->is_array()) return Failure{"filters: missing field `extensions`"};
   for (const Json& extension : *extensions) {
     if (!extension.is_string()) return wrong_kind("extensions", extension, "a string");
     filter.extensions.push_back(extension.get<std::string>());
@@ -50,8 +50,7 @@ void apply_default_path(const std::string& default_path, FileChooserRequest& req
   if (path.has_filename()) request.proposed_name = path.filename().string();
 }
 
-std::variant<FileChooserRequest, std::string> parse_file_dialog_options(const Json& options,
-                                                                          FileChooserRequest::Kind kind) {
+Outcome<FileChooserRequest> parse_file_dialog_options(const Json& options, FileChooserRequest::Kind kind) {
   FileChooserRequest request;
   request.kind = kind;
   if (options.is_null()) return request;
@@ -65,8 +64,8 @@ std::variant<FileChooserRequest, std::string> parse_file_dialog_options(const Js
     if (!filters->is_array()) return wrong_kind("filters", *filters, "a sequence");
     for (const Json& item : *filters) {
       auto filter = parse_filter(item);
-      if (auto* reason = std::get_if<std::string>(&filter)) return *reason;
-      request.filters.push_back(std::move(std::get<FileFilter>(filter)));
+      if (!filter) return Failure{std::move(filter).failure()};
+      request.filters.push_back(std::move(filter).value());
     }
   }
   if (kind == FileChooserRequest::Kind::open) {

@@ -3,18 +3,17 @@
 #pragma once
 
 #include <string>
-#include <variant>
 
 #include "core/bridge/command.hpp"
-#include "native_dialogs.hpp"
+#include "core/bridge/outcome.hpp"
+#include "core/plugins/native_dialogs.hpp"
 
 namespace quillane {
 
 // The request, or the reason the options are not of the shape. Members the
 // dialog does not use (directory, recursive, canCreateDirectories,
 // pickerMode, fileAccessMode) are accepted and ignored; null is absent.
-std::variant<FileChooserRequest, std::string> parse_file_dialog_options(const Json& options,
-                                                                          FileChooserRequest::Kind kind);
+Outcome<FileChooserRequest> parse_file_dialog_options(const Json& options, FileChooserRequest::Kind kind);
 
 // defaultPath's three cases: an existing folder is where the dialog starts;
 // otherwise a path with a folder part starts there and proposes its last

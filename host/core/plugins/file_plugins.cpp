@@ -1,4 +1,4 @@
-#include "file_plugins.hpp"
+#include "core/plugins/file_plugins.hpp"
 
 #include <stdexcept>
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "base_directories.hpp"
-#include "default_app_opener.hpp"
-#include "dialog_plugin.hpp"
-#include "fs_plugin.hpp"
-#include "native_dialogs.hpp"
-#include "opener_plugin.hpp"
+#include "core/plugins/base_directories.hpp"
+#include "core/plugins/default_app_opener.hpp"
+#include "core/plugins/dialog_plugin.hpp"
+#include "core/plugins/fs_plugin.hpp"
+#include "core/plugins/native_dialogs.hpp"
+#include "core/plugins/opener_plugin.hpp"
 
 namespace quillane {
 

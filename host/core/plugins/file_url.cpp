@@ -1,9 +1,10 @@
-#include "file_url.hpp"
+#include "core/plugins/file_url.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <string>
 
+#include "core/bridge/ascii.hpp"
 #include "core/bridge/percent_decode.hpp"
 
 namespace quillane {
@@ -11,9 +12,8 @@ namespace {
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-         });
+         std::equal(prefix.begin(), prefix.end(), text.begin(),
+                    [](char a, char b) { return ascii_lower(a) == ascii_lower(b); });
 }
 
 }  // namespace

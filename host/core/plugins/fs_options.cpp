@@ -1,12 +1,13 @@
-#include "fs_options.hpp"
+#include "core/plugins/fs_options.hpp"
 
 #include "core/bridge/arguments.hpp"
+#include "core/bridge/json_text.hpp"
 
 namespace quillane {
 namespace {
 
-std::string wrong_kind(const Json& found, std::string_view expected) {
-  return "invalid type: " + describe_json_kind(found) + ", expected " + std::string(expected);
+Failure wrong_kind(const Json& found, std::string_view expected) {
+  return {"invalid type: " + describe_json_kind(found) + ", expected " + std::string(expected)};
 }
 
 const Json* member(const Json& object, const char* key) {
@@ -17,7 +18,7 @@ const Json* member(const Json& object, const char* key) {
 
 }  // namespace
 
-std::variant<FsOptions, std::string> parse_fs_options(const Json& value) {
+Outcome<FsOptions> parse_fs_options(const Json& value) {
   FsOptions options;
   if (value.is_null()) return options;
   if (!value.is_object()) return wrong_kind(value, "struct FsOptions");
@@ -26,7 +27,7 @@ std::variant<FsOptions, std::string> parse_fs_options(const Json& value) {
     if (!base->is_number_integer()) return wrong_kind(*base, "a base directory number");
     const auto number = base->get<long long>();
     if (number < 1 || number > 23)
-      return "invalid value: " + describe_json_kind(*base) + ", expected a base directory number from 1 to 23";
+      return Failure{"invalid value: " + describe_json_kind(*base) + ", expected a base directory number from 1 to 23"};
     options.base_dir = static_cast<int>(number);
   }
   struct Flag {
@@ -50,11 +51,10 @@ std::variant<FsOptions, std::string> parse_fs_options(const Json& value) {
 
 FsOptions fs_options_from_header(const std::optional<std::string>& header) {
   if (!header) return {};
-  const Json value = Json::parse(*header, nullptr, /*allow_exceptions=*/false);
+  const Json value = parse_json_text(*header);
   if (value.is_discarded()) return {};
   auto parsed = parse_fs_options(value);
-  if (auto* options = std::get_if<FsOptions>(&parsed)) return *options;
-  return {};
+  return parsed ? std::move(parsed).value() : FsOptions{};
 }
 
 }  // namespace quillane

@@ -3,9 +3,9 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "core/bridge/command.hpp"
+#include "core/bridge/outcome.hpp"
 
 namespace quillane {
 
@@ -19,7 +19,7 @@ struct FsOptions {
 
 // The options, or the reason they are not of FsOptions' shape. Unknown members
 // are ignored; a null member counts as absent.
-std::variant<FsOptions, std::string> parse_fs_options(const Json& value);
+Outcome<FsOptions> parse_fs_options(const Json& value);
 
 // write_file's header "options": absent, not JSON, or not of the shape (such
 // as the page's "undefined") all count as no options.

@@ -5,9 +5,9 @@
 
 #include <memory>
 
-#include "base_directories.hpp"
 #include "core/bridge/plugin.hpp"
-#include "file_access_scope.hpp"
+#include "core/plugins/base_directories.hpp"
+#include "core/plugins/file_access_scope.hpp"
 
 namespace quillane {
 

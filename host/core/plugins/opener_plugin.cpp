@@ -1,7 +1,7 @@
-#include "opener_plugin.hpp"
+#include "core/plugins/opener_plugin.hpp"
 
-#include "canonical_path.hpp"
 #include "core/bridge/arguments.hpp"
+#include "core/plugins/canonical_path.hpp"
 
 namespace quillane {
 namespace {
@@ -13,8 +13,8 @@ std::string not_allowed(std::string_view what, const std::string& target, const 
   return text;
 }
 
-CommandResponse answer(const std::optional<std::string>& failure) {
-  if (failure) return CommandResponse::fail(*failure);
+CommandResponse answer(Outcome<> opened) {
+  if (!opened) return CommandResponse::fail(std::move(opened).failure());
   return CommandResponse::ok(nullptr);
 }
 
@@ -47,7 +47,10 @@ CommandResponse OpenerPlugin::open_path(const CommandRequest& request) {
   // No grant names a program, so any `with` is refused.
   if (with) return CommandResponse::fail(not_allowed("path", *path, with));
   const auto resolved = canonical_path(std::filesystem::path(*path));
-  if (!resolved || !scope_->chosen_in_save_dialog(*resolved)) return CommandResponse::fail(not_allowed("path", *path, with));
+  const auto admitted = resolved ? scope_->admit_saved(*resolved) : std::nullopt;
+  // The chosen folder must still be the one chosen: the opened program follows the path itself.
+  if (!admitted || !std::holds_alternative<FileDescriptor>(open_admitted_folder(*admitted)))
+    return CommandResponse::fail(not_allowed("path", *path, with));
   return answer(opener_->open_path(*resolved));
 }
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "core/bridge/plugin.hpp"
-#include "default_app_opener.hpp"
-#include "file_access_scope.hpp"
-#include "url_scope.hpp"
+#include "core/plugins/default_app_opener.hpp"
+#include "core/plugins/file_access_scope.hpp"
+#include "core/plugins/url_scope.hpp"
 
 namespace quillane {
 

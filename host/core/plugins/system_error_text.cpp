@@ -1,4 +1,4 @@
-#include "system_error_text.hpp"
+#include "core/plugins/system_error_text.hpp"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "glob_pattern.hpp"
+#include "core/plugins/glob_pattern.hpp"
 
 namespace quillane {
 

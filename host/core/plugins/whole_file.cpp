@@ -1,4 +1,4 @@
-#include "whole_file.hpp"
+#include "core/plugins/whole_file.hpp"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -8,35 +8,50 @@
 #include <atomic>
 #include <cerrno>
 #include <random>
+#include <string>
+#include <variant>
 
-#include "system_error_text.hpp"
+#include "core/plugins/file_descriptor.hpp"
+#include "core/plugins/system_error_text.hpp"
 
 namespace quillane {
 namespace {
 
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  // Closing can report a late write failure (on network file systems).
-  int close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
+// Where a file command failed, and the system's text; the shown path is added at the end.
+struct FileFailure {
+  // forbidden: the picked folder was replaced after the check.
+  enum class Stage { forbidden, open, read, write };
+  Stage stage;
+  std::string error;
 };
+
+Failure failure_text(const FileFailure& failure, const std::filesystem::path& shown) {
+  const auto with_path = [&](std::string text) {
+    return Failure{text.append(shown.string()).append(" with error: ").append(failure.error)};
+  };
+  switch (failure.stage) {
+    case FileFailure::Stage::forbidden: return Failure{"forbidden path: " + shown.string()};
+    case FileFailure::Stage::open: return with_path("failed to open file at path: ");
+    case FileFailure::Stage::read: return with_path("failed to read file as text at path: ");
+    case FileFailure::Stage::write: return with_path("failed to write bytes to file at path: ");
+  }
+  return Failure{failure.error};
+}
+
+constexpr const char* not_regular = "not a regular file";
 
 FileFailure failure(FileFailure::Stage stage, int error_number) {
   return FileFailure{stage, system_error_text(error_number)};
+}
+
+// The admitted folder, or why it cannot be worked in.
+std::variant<FileDescriptor, FileFailure> folder_of(const AdmittedFile& file) {
+  auto opened = open_admitted_folder(file);
+  if (auto* refusal = std::get_if<FolderRefusal>(&opened)) {
+    if (refusal->replaced) return FileFailure{FileFailure::Stage::forbidden, {}};
+    return failure(FileFailure::Stage::open, refusal->error);
+  }
+  return std::move(std::get<FileDescriptor>(opened));
 }
 
 // 0 on success, else the errno of the failed write.
@@ -53,27 +68,50 @@ int write_all(int fd, std::span<const std::uint8_t> bytes) {
   return 0;
 }
 
-std::string temporary_name(const std::filesystem::path& target) {
+std::string temporary_name(const std::filesystem::path& name) {
   static std::atomic<unsigned> counter{0};
   thread_local std::mt19937_64 random{std::random_device{}()};
-  return "." + target.filename().string() + "." + std::to_string(::getpid()) + "-" +
-         std::to_string(counter.fetch_add(1)) + "-" + std::to_string(random() % 1000000) + ".tmp";
+  return "." + name.string() + "." + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + "-" +
+         std::to_string(random() % 1000000) + ".tmp";
 }
 
-void sync_folder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  ::fsync(fd);  // best effort: the rename is already visible
-  ::close(fd);
+// The failure when what a name stands for (not following a link) is not a regular file.
+std::optional<FileFailure> refuse_unless_regular(const struct stat& info) {
+  if (S_ISREG(info.st_mode)) return std::nullopt;
+  if (S_ISLNK(info.st_mode)) return failure(FileFailure::Stage::open, ELOOP);
+  if (S_ISDIR(info.st_mode)) return failure(FileFailure::Stage::open, EISDIR);
+  return FileFailure{FileFailure::Stage::open, not_regular};
 }
 
-std::optional<FileFailure> append_to_file(const std::filesystem::path& path, const FsOptions& options,
+// Opens without waiting (a pipe would wait for its other end) and makes sure
+// that what was opened is still a regular file.
+std::variant<FileDescriptor, FileFailure> open_regular(int folder, const std::filesystem::path& name, int flags,
+                                                      mode_t mode) {
+  FileDescriptor file(::openat(folder, name.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode));
+  if (!file.valid()) return failure(FileFailure::Stage::open, errno);
+  struct stat info {};
+  if (::fstat(file.get(), &info) != 0) return failure(FileFailure::Stage::open, errno);
+  if (auto refused = refuse_unless_regular(info)) return std::move(*refused);
+  const int status = ::fcntl(file.get(), F_GETFL);
+  if (status >= 0) ::fcntl(file.get(), F_SETFL, status & ~O_NONBLOCK);
+  return file;
+}
+
+std::optional<FileFailure> append_to_file(int folder, const std::filesystem::path& name, const FsOptions& options,
                                           std::span<const std::uint8_t> bytes) {
-  int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW;
+  struct stat existing {};
+  if (::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (options.create_new) return failure(FileFailure::Stage::open, EEXIST);
+    if (auto refused = refuse_unless_regular(existing)) return refused;
+  } else if (errno != ENOENT) {
+    return failure(FileFailure::Stage::open, errno);
+  }
+  int flags = O_WRONLY | O_APPEND;
   if (options.create || options.create_new) flags |= O_CREAT;
   if (options.create_new) flags |= O_EXCL;
-  FileDescriptor file(::open(path.c_str(), flags, options.mode.value_or(0666)));
-  if (!file.valid()) return failure(FileFailure::Stage::open, errno);
+  auto opened = open_regular(folder, name, flags, options.mode.value_or(0666));
+  if (auto* refused = std::get_if<FileFailure>(&opened)) return std::move(*refused);
+  auto& file = std::get<FileDescriptor>(opened);
   struct stat before {};
   if (::fstat(file.get(), &before) != 0) return failure(FileFailure::Stage::open, errno);
   int error = write_all(file.get(), bytes);
@@ -87,32 +125,32 @@ std::optional<FileFailure> append_to_file(const std::filesystem::path& path, con
   return std::nullopt;
 }
 
-std::optional<FileFailure> replace_file(const std::filesystem::path& path, const FsOptions& options,
+std::optional<FileFailure> replace_file(int folder, const std::filesystem::path& name, const FsOptions& options,
                                         std::span<const std::uint8_t> bytes) {
   struct stat existing {};
-  const bool exists = ::lstat(path.c_str(), &existing) == 0;
+  const bool exists = ::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
   if (!exists && errno != ENOENT) return failure(FileFailure::Stage::open, errno);
   if (exists) {
     if (options.create_new) return failure(FileFailure::Stage::open, EEXIST);
     if (S_ISDIR(existing.st_mode)) return failure(FileFailure::Stage::open, EISDIR);
     if (S_ISLNK(existing.st_mode)) return failure(FileFailure::Stage::open, ELOOP);
+    // Any other kind of file (a pipe, a device) is replaced by the new one, never written into.
   } else if (!options.create && !options.create_new) {
     return failure(FileFailure::Stage::open, ENOENT);
   }
 
-  const std::filesystem::path folder = path.parent_path();
-  std::filesystem::path temporary;
+  std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temporary = folder / temporary_name(path);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                exists ? 0600 : options.mode.value_or(0666));
+    temporary = temporary_name(name);
+    fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                  exists ? 0600 : options.mode.value_or(0666));
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return failure(FileFailure::Stage::open, errno);
   FileDescriptor file(fd);
   const auto abandon = [&](FileFailure::Stage stage, int error) {
-    ::unlink(temporary.c_str());
+    ::unlinkat(folder, temporary.c_str(), 0);
     return failure(stage, error);
   };
 
@@ -123,24 +161,30 @@ std::optional<FileFailure> replace_file(const std::filesystem::path& path, const
   if (file.close() != 0) return abandon(FileFailure::Stage::write, errno);
 
   const int renamed = options.create_new
-                          ? ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE)
-                          : ::rename(temporary.c_str(), path.c_str());
+                          ? ::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE)
+                          : ::renameat(folder, temporary.c_str(), folder, name.c_str());
   if (renamed != 0) {
     const int error = errno;
     return abandon(error == EEXIST ? FileFailure::Stage::open : FileFailure::Stage::write, error);
   }
-  sync_folder(folder);
+  ::fsync(folder);  // best effort: the rename is already visible
   return std::nullopt;
 }
 
-}  // namespace
-
-std::variant<std::vector<std::uint8_t>, FileFailure> read_whole_file(const std::filesystem::path& path) {
-  FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-  if (!file.valid()) return failure(FileFailure::Stage::open, errno);
-  std::vector<std::uint8_t> bytes;
+std::variant<std::vector<std::uint8_t>, FileFailure> read_bytes(const AdmittedFile& admitted) {
+  auto folder = folder_of(admitted);
+  if (auto* refused = std::get_if<FileFailure>(&folder)) return std::move(*refused);
+  const int in = std::get<FileDescriptor>(folder).get();
+  // A special file is refused before it is opened: opening a device can already do something.
   struct stat info {};
-  if (::fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode)) bytes.reserve(static_cast<std::size_t>(info.st_size));
+  if (::fstatat(in, admitted.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return failure(FileFailure::Stage::open, errno);
+  if (auto refused = refuse_unless_regular(info)) return std::move(*refused);
+  auto opened = open_regular(in, admitted.name, O_RDONLY, 0);
+  if (auto* refused = std::get_if<FileFailure>(&opened)) return std::move(*refused);
+  const auto& file = std::get<FileDescriptor>(opened);
+
+  std::vector<std::uint8_t> bytes;
+  if (::fstat(file.get(), &info) == 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
   std::uint8_t buffer[1 << 16];
   for (;;) {
     const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
@@ -154,10 +198,27 @@ std::variant<std::vector<std::uint8_t>, FileFailure> read_whole_file(const std::
   return bytes;
 }
 
-std::optional<FileFailure> write_whole_file(const std::filesystem::path& path, const FsOptions& options,
-                                            std::span<const std::uint8_t> bytes) {
-  if (options.append) return append_to_file(path, options, bytes);
-  return replace_file(path, options, bytes);
+std::optional<FileFailure> write_bytes(const AdmittedFile& admitted, const FsOptions& options,
+                                       std::span<const std::uint8_t> bytes) {
+  auto folder = folder_of(admitted);
+  if (auto* refused = std::get_if<FileFailure>(&folder)) return std::move(*refused);
+  const int in = std::get<FileDescriptor>(folder).get();
+  if (options.append) return append_to_file(in, admitted.name, options, bytes);
+  return replace_file(in, admitted.name, options, bytes);
+}
+
+}  // namespace
+
+Outcome<std::vector<std::uint8_t>> read_whole_file(const AdmittedFile& file, const std::filesystem::path& shown) {
+  auto bytes = read_bytes(file);
+  if (auto* failure = std::get_if<FileFailure>(&bytes)) return failure_text(*failure, shown);
+  return std::move(std::get<std::vector<std::uint8_t>>(bytes));
+}
+
+Outcome<> write_whole_file(const AdmittedFile& file, const std::filesystem::path& shown, const FsOptions& options,
+                           std::span<const std::uint8_t> bytes) {
+  if (auto failure = write_bytes(file, options, bytes)) return failure_text(*failure, shown);
+  return {};
 }
 
 }  // namespace quillane

@@ -1,6 +1,6 @@
-#include "acquire_watchdog.hpp"
+#include "core/sql/acquire_watchdog.hpp"
 
-#include "sql_texts.hpp"
+#include "core/sql/sql_texts.hpp"
 
 namespace quillane {
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "connection_job.hpp"
+#include "core/sql/connection_job.hpp"
 
 namespace quillane {
 

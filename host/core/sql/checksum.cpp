@@ -1,4 +1,4 @@
-#include "checksum.hpp"
+#include "core/sql/checksum.hpp"
 
 #include <openssl/evp.h>
 

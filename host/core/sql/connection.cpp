@@ -1,22 +1,24 @@
-#include "connection.hpp"
+#include "core/sql/connection.hpp"
 
 #include <cctype>
 #include <limits>
 
-#include "sql_texts.hpp"
-#include "sql_values.hpp"
-#include "utf8.hpp"
+#include "core/bridge/utf8.hpp"
+#include "core/sql/sql_texts.hpp"
+#include "core/sql/sql_values.hpp"
 
 namespace quillane {
 namespace {
 
 constexpr char schema_probe[] = "SELECT COUNT(*) FROM sqlite_master";
 
-std::string open_failure(sqlite3* db, int rc) {
-  std::string text = db ? sql_texts::database_error(db) : sql_texts::database_error(rc, sqlite3_errstr(rc));
+Failure open_failure(sqlite3* db, int rc) {
+  Failure failure{db ? sql_texts::database_error(db) : sql_texts::database_error(rc, sqlite3_errstr(rc))};
   sqlite3_close(db);
-  return text;
+  return failure;
 }
+
+Failure database_failure(sqlite3* db) { return {sql_texts::database_error(db)}; }
 
 bool only_space_left(const char* tail, const char* end) {
   for (; tail < end; ++tail)
@@ -38,20 +40,20 @@ struct StatementRun {
   }
 };
 
-// Steps through the statement's rows; answers the failure text or an empty string.
+// Steps through the statement's rows.
 template <typename OnRow>
-std::string step_all(sqlite3* db, sqlite3_stmt* statement, OnRow&& on_row) {
+Outcome<> step_all(sqlite3* db, sqlite3_stmt* statement, OnRow&& on_row) {
   for (;;) {
     const int rc = sqlite3_step(statement);
     if (rc == SQLITE_DONE) return {};
-    if (rc != SQLITE_ROW) return sql_texts::database_error(db);
+    if (rc != SQLITE_ROW) return database_failure(db);
     on_row(statement);
   }
 }
 
 }  // namespace
 
-std::variant<std::unique_ptr<Connection>, std::string> Connection::open(const ConnectionOptions& options) {
+Outcome<std::unique_ptr<Connection>> Connection::open(const ConnectionOptions& options) {
   sqlite3* db = nullptr;
   const int flags = (options.read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX |
                     SQLITE_OPEN_PRIVATECACHE;
@@ -65,7 +67,7 @@ std::variant<std::unique_ptr<Connection>, std::string> Connection::open(const Co
   return std::unique_ptr<Connection>(new Connection(db));
 }
 
-std::string Connection::create_file(const std::filesystem::path& file) {
+Outcome<> Connection::create_file(const std::filesystem::path& file) {
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) return open_failure(db, rc);
@@ -87,15 +89,15 @@ Connection::~Connection() {
 }
 
 template <typename OnStatement>
-std::string Connection::run(std::string_view query, const Json& values, OnStatement&& on_statement) {
+Outcome<> Connection::run(std::string_view query, const Json& values, OnStatement&& on_statement) {
   // The common case: one statement, prepared once and kept.
   if (sqlite3_stmt* cached = cache_.find(query)) {
     StatementRun current{cached, true};
-    if (bind_values(cached, values) != SQLITE_OK) return sql_texts::database_error(db_);
+    if (bind_values(cached, values) != SQLITE_OK) return database_failure(db_);
     return on_statement(cached);
   }
   if (query.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
-    return sql_texts::database_error(SQLITE_TOOBIG, sqlite3_errstr(SQLITE_TOOBIG));
+    return Failure{sql_texts::database_error(SQLITE_TOOBIG, sqlite3_errstr(SQLITE_TOOBIG))};
   const char* tail = query.data();
   const char* const end = query.data() + query.size();
   bool first = true;
@@ -106,37 +108,37 @@ std::string Connection::run(std::string_view query, const Json& values, OnStatem
     // name what those create.
     const int rc = sqlite3_prepare_v3(db_, tail, static_cast<int>(end - tail), first ? SQLITE_PREPARE_PERSISTENT : 0,
                                       &statement, &next);
-    if (rc != SQLITE_OK) return sql_texts::database_error(db_);
+    if (rc != SQLITE_OK) return database_failure(db_);
     const bool cache_it = first && statement && only_space_left(next, end);
     first = false;
     tail = next;
     if (!statement) continue;  // only space or a comment
     if (cache_it) cache_.insert(std::string(query), statement);
     StatementRun current{statement, cache_it};
-    if (bind_values(statement, values) != SQLITE_OK) return sql_texts::database_error(db_);
-    if (std::string failure = on_statement(statement); !failure.empty()) return failure;
+    if (bind_values(statement, values) != SQLITE_OK) return database_failure(db_);
+    if (auto done = on_statement(statement); !done) return done;
   }
   return {};
 }
 
 CommandResponse Connection::execute(std::string_view query, const Json& values) {
   std::uint64_t rows_affected = 0;
-  std::string failure = run(query, values, [&](sqlite3_stmt* statement) {
+  auto done = run(query, values, [&](sqlite3_stmt* statement) {
     const auto before = sqlite3_total_changes64(db_);
-    std::string text = step_all(db_, statement, [](sqlite3_stmt*) {});
+    auto stepped = step_all(db_, statement, [](sqlite3_stmt*) {});
     // sqlite3_changes keeps the count of the last change for statements that
     // change nothing (a SELECT, a PRAGMA, DDL), so count only real changes.
-    if (text.empty() && sqlite3_total_changes64(db_) != before)
+    if (stepped && sqlite3_total_changes64(db_) != before)
       rows_affected += static_cast<std::uint64_t>(sqlite3_changes64(db_));
-    return text;
+    return stepped;
   });
-  if (!failure.empty()) return CommandResponse::fail(std::move(failure));
+  if (!done) return CommandResponse::fail(std::move(done).failure());
   return CommandResponse::ok(Json::array({rows_affected, static_cast<std::int64_t>(sqlite3_last_insert_rowid(db_))}));
 }
 
 CommandResponse Connection::select(std::string_view query, const Json& values) {
   Json rows = Json::array();
-  std::string failure = run(query, values, [&](sqlite3_stmt* statement) {
+  auto done = run(query, values, [&](sqlite3_stmt* statement) {
     const int columns = sqlite3_column_count(statement);
     std::vector<std::string> names;
     names.reserve(columns);
@@ -150,7 +152,7 @@ CommandResponse Connection::select(std::string_view query, const Json& values) {
       rows.push_back(std::move(object));
     });
   });
-  if (!failure.empty()) return CommandResponse::fail(std::move(failure));
+  if (!done) return CommandResponse::fail(std::move(done).failure());
   return CommandResponse::ok(std::move(rows));
 }
 

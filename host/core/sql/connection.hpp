@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <variant>
 
-#include "command.hpp"
-#include "statement_cache.hpp"
+#include "core/bridge/command.hpp"
+#include "core/bridge/outcome.hpp"
+#include "core/sql/statement_cache.hpp"
 
 namespace quillane {
 
@@ -28,11 +28,10 @@ class Connection {
   // Opens the file (never creating it) with foreign keys on and the busy
   // time-out set, and reads its schema so a file SQLite cannot use fails here.
   // Answers the connection or the database's failure text.
-  static std::variant<std::unique_ptr<Connection>, std::string> open(const ConnectionOptions& options);
+  static Outcome<std::unique_ptr<Connection>> open(const ConnectionOptions& options);
 
-  // Creates a new, empty database file in write-ahead-log mode. Answers the
-  // failure text, or an empty string.
-  static std::string create_file(const std::filesystem::path& file);
+  // Creates a new, empty database file in write-ahead-log mode.
+  static Outcome<> create_file(const std::filesystem::path& file);
 
   ~Connection();
   Connection(const Connection&) = delete;
@@ -53,9 +52,9 @@ class Connection {
  private:
   explicit Connection(sqlite3* db) : db_(db), cache_(statement_cache_capacity) {}
   // Calls on_statement for each statement of query, prepared and bound, in order;
-  // stops at the first failure and answers its text, or an empty string.
+  // stops at the first failure.
   template <typename OnStatement>
-  std::string run(std::string_view query, const Json& values, OnStatement&& on_statement);
+  Outcome<> run(std::string_view query, const Json& values, OnStatement&& on_statement);
 
   sqlite3* db_;
   StatementCache cache_;

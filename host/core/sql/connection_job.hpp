@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "command.hpp"
+#include "core/bridge/command.hpp"
 
 namespace quillane {
 

@@ -1,16 +1,16 @@
-#include "connection_target.hpp"
+#include "core/sql/connection_target.hpp"
 
+#include <iostream>
 #include <system_error>
 
-#include "sql_texts.hpp"
-#include "utf8.hpp"
 #include "core/bridge/percent_decode.hpp"
+#include "core/bridge/utf8.hpp"
+#include "core/sql/sql_texts.hpp"
 
 namespace quillane {
 namespace {
 
-// Answers the failure text, or an empty string.
-std::string apply_options(std::string_view options, ConnectionOptions& target) {
+Outcome<> apply_options(std::string_view options, ConnectionOptions& target) {
   while (!options.empty()) {
     const auto amp = options.find('&');
     const std::string_view option = options.substr(0, amp);
@@ -19,30 +19,33 @@ std::string apply_options(std::string_view options, ConnectionOptions& target) {
     const auto eq = option.find('=');
     const std::string key = percent_decode(option.substr(0, eq));
     const std::string value = eq == std::string_view::npos ? std::string{} : percent_decode(option.substr(eq + 1));
-    if (key != "mode") return "unknown connection option `" + to_valid_utf8(key) + "`";
+    if (key != "mode") return Failure{"unknown connection option `" + to_valid_utf8(key) + "`"};
     if (value == "ro") {
       target.read_only = true;
     } else if (value == "rw" || value == "rwc") {
       target.read_only = false;
     } else {
-      return "unknown value `" + to_valid_utf8(value) + "` for connection option `mode`";
+      return Failure{"unknown value `" + to_valid_utf8(value) + "` for connection option `mode`"};
     }
   }
   return {};
 }
 
+Failure abnormal(std::string text) {
+  std::cerr << text << std::endl;
+  return Failure{std::move(text)};
+}
+
 }  // namespace
 
-std::variant<ConnectionOptions, TargetFailure> resolve_connection_target(std::string_view db,
-                                                                         const std::filesystem::path& config_folder) {
+Outcome<ConnectionOptions> resolve_connection_target(std::string_view db, const std::filesystem::path& config_folder) {
   const auto colon = db.find(':');
   if (colon == std::string_view::npos || db.substr(0, colon) != "sqlite")
-    return TargetFailure{sql_texts::invalid_connection_url(db)};
-  if (config_folder.empty()) return TargetFailure{sql_texts::no_config_folder, true};
+    return Failure{sql_texts::invalid_connection_url(db)};
+  if (config_folder.empty()) return abnormal(sql_texts::no_config_folder);
   std::error_code error;
   std::filesystem::create_directories(config_folder, error);
-  if (error || !std::filesystem::is_directory(config_folder, error))
-    return TargetFailure{sql_texts::cannot_create_config_folder, true};
+  if (error || !std::filesystem::is_directory(config_folder, error)) return abnormal(sql_texts::cannot_create_config_folder);
 
   // Only the part the caller wrote is decoded and split at "?": the folder's
   // own name may hold "%" or "?" and still names that folder.
@@ -50,10 +53,10 @@ std::variant<ConnectionOptions, TargetFailure> resolve_connection_target(std::st
   const auto question = rest.find('?');
   ConnectionOptions target;
   target.file = config_folder / percent_decode(rest.substr(0, question));
-  if (!is_valid_utf8(target.file.native())) return TargetFailure{sql_texts::path_not_unicode, true};
+  if (!is_valid_utf8(target.file.native())) return abnormal(sql_texts::path_not_unicode);
   if (question != std::string_view::npos) {
-    if (std::string failure = apply_options(rest.substr(question + 1), target); !failure.empty())
-      return TargetFailure{std::move(failure)};
+    if (auto applied = apply_options(rest.substr(question + 1), target); !applied)
+      return Failure{std::move(applied).failure()};
   }
   return target;
 }

@@ -4,23 +4,16 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
 #include <string_view>
-#include <variant>
 
-#include "connection.hpp"
+#include "core/bridge/outcome.hpp"
+#include "core/sql/connection.hpp"
 
 namespace quillane {
 
-struct TargetFailure {
-  std::string text;
-  // The folder or path could not be made: the load stops abnormally and the
-  // text also goes to standard error.
-  bool abnormal = false;
-};
-
-// Creates the folder with its parents when the file lands in it.
-std::variant<ConnectionOptions, TargetFailure> resolve_connection_target(std::string_view db,
-                                                                         const std::filesystem::path& config_folder);
+// Creates the folder with its parents when the file lands in it. When the
+// folder or the path cannot be made, the load stops abnormally: the failure
+// text also goes to standard error.
+Outcome<ConnectionOptions> resolve_connection_target(std::string_view db, const std::filesystem::path& config_folder);
 
 }  // namespace quillane

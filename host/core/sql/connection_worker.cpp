@@ -1,9 +1,9 @@
-#include "connection_worker.hpp"
+#include "core/sql/connection_worker.hpp"
 
 #include <future>
 #include <thread>
 
-#include "sql_texts.hpp"
+#include "core/sql/sql_texts.hpp"
 
 namespace quillane {
 namespace {
@@ -82,7 +82,7 @@ int ConnectionWorker::connections_opened() const {
   return opened_;
 }
 
-std::optional<std::string> ConnectionWorker::ensure_connection() {
+Outcome<> ConnectionWorker::ensure_connection() {
   // A connection that sat idle is tested before it is used again (one in use a
   // moment ago needs no test); never inside a transaction, which replacing it
   // would lose.
@@ -91,14 +91,14 @@ std::optional<std::string> ConnectionWorker::ensure_connection() {
     // Work may arrive just as the idle time ends, before the worker woke to retire it.
     if (idle >= timings_.idle_timeout || (idle >= test_after_idle && !connection_->test())) retire();
   }
-  if (connection_) return std::nullopt;
+  if (connection_) return {};
   auto opened = Connection::open(options_);
-  if (auto* failure = std::get_if<std::string>(&opened)) return std::move(*failure);
-  connection_ = std::move(std::get<std::unique_ptr<Connection>>(opened));
+  if (!opened) return Failure{std::move(opened).failure()};
+  connection_ = std::move(opened).value();
   opened_at_ = last_used_ = Clock::now();
   std::lock_guard lock(mutex_);
   ++opened_;
-  return std::nullopt;
+  return {};
 }
 
 void ConnectionWorker::retire() { connection_.reset(); }
@@ -138,8 +138,8 @@ void ConnectionWorker::loop() {
       retire();
       job->answer(CommandResponse::ok(true));
     } else if (job->start()) {
-      if (auto failure = ensure_connection()) {
-        job->answer(CommandResponse::fail(std::move(*failure)));
+      if (auto connected = ensure_connection(); !connected) {
+        job->answer(CommandResponse::fail(std::move(connected).failure()));
       } else {
         CommandResponse response;
         try {

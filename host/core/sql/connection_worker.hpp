@@ -20,9 +20,9 @@
 #include <string>
 #include <thread>
 
-#include "acquire_watchdog.hpp"
-#include "connection.hpp"
-#include "connection_job.hpp"
+#include "core/sql/acquire_watchdog.hpp"
+#include "core/sql/connection.hpp"
+#include "core/sql/connection_job.hpp"
 
 namespace quillane {
 
@@ -57,7 +57,7 @@ class ConnectionWorker {
   void loop();
   // Opens the connection if there is none, or replaces one that fails its
   // test. Answers the failure text, or nullopt.
-  std::optional<std::string> ensure_connection();
+  Outcome<> ensure_connection();
   void retire();
 
   const ConnectionOptions options_;

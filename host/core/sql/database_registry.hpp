@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "connection_worker.hpp"
+#include "core/sql/connection_worker.hpp"
 
 namespace quillane {
 

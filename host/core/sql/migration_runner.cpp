@@ -1,4 +1,4 @@
-#include "migration_runner.hpp"
+#include "core/sql/migration_runner.hpp"
 
 #include <sqlite3.h>
 
@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "checksum.hpp"
-#include "sql_texts.hpp"
+#include "core/sql/checksum.hpp"
+#include "core/sql/sql_texts.hpp"
 
 namespace quillane {
 namespace {
@@ -81,15 +81,15 @@ std::map<std::int64_t, Checksum> applied(sqlite3* db) {
   return rows;
 }
 
-// Answers the failure text of the migration's own statements, if any.
-std::optional<std::string> apply(sqlite3* db, const Migration& migration, const Checksum& checksum) {
+// Fails with the text of the migration's own statements.
+Outcome<> apply(sqlite3* db, const Migration& migration, const Checksum& checksum) {
   exec(db, "BEGIN");
   const auto started = std::chrono::steady_clock::now();
   if (sqlite3_exec(db, migration.sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
     std::string text = "while executing migration " + std::to_string(migration.version) + ": " +
                        sql_texts::database_error(db);
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return text;
+    return Failure{std::move(text)};
   }
   try {
     Statement insert = prepare(db, record_migration);
@@ -108,12 +108,12 @@ std::optional<std::string> apply(sqlite3* db, const Migration& migration, const 
   sqlite3_bind_int64(update.get(), 1, elapsed.count());
   sqlite3_bind_int64(update.get(), 2, migration.version);
   step_done(db, update.get());
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
 
-std::optional<std::string> run_migrations(Connection& connection, const MigrationList& list) {
+Outcome<> run_migrations(Connection& connection, const MigrationList& list) {
   sqlite3* db = connection.handle();
   try {
     std::vector<std::pair<const Migration*, Checksum>> resolved;
@@ -122,28 +122,29 @@ std::optional<std::string> run_migrations(Connection& connection, const Migratio
 
     exec(db, create_ledger);
     if (const auto version = partially_applied(db))
-      return "migration " + std::to_string(*version) + " is partially applied; fix and remove row from `" +
-             migration_ledger + "` table";
+      return Failure{"migration " + std::to_string(*version) + " is partially applied; fix and remove row from `" +
+                     migration_ledger + "` table"};
 
     const auto ledger = applied(db);
     for (const auto& [version, checksum] : ledger) {
       const bool listed = std::any_of(resolved.begin(), resolved.end(),
                                       [&](const auto& entry) { return entry.first->version == version; });
       if (!listed)
-        return "migration " + std::to_string(version) + " was previously applied but is missing in the resolved migrations";
+        return Failure{"migration " + std::to_string(version) +
+                       " was previously applied but is missing in the resolved migrations"};
     }
 
     for (const auto& [migration, checksum] : resolved) {
       if (const auto it = ledger.find(migration->version); it != ledger.end()) {
         if (it->second != checksum)
-          return "migration " + std::to_string(migration->version) + " was previously applied but has been modified";
+          return Failure{"migration " + std::to_string(migration->version) + " was previously applied but has been modified"};
         continue;
       }
-      if (auto failure = apply(db, *migration, checksum)) return failure;
+      if (auto applied = apply(db, *migration, checksum); !applied) return applied;
     }
-    return std::nullopt;
+    return {};
   } catch (const LedgerFailure& failure) {
-    return failure.text;
+    return Failure{failure.text};
   }
 }
 

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "connection.hpp"
-#include "migration.hpp"
+#include "core/sql/connection.hpp"
+#include "core/sql/migration.hpp"
 
 namespace quillane {
 
@@ -15,6 +15,6 @@ namespace quillane {
 // it would migrate every existing file from version 1 again.
 inline constexpr char migration_ledger[] = "_quillane_migrations";
 
-std::optional<std::string> run_migrations(Connection& connection, const MigrationList& list);
+Outcome<> run_migrations(Connection& connection, const MigrationList& list);
 
 }  // namespace quillane

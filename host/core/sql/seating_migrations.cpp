@@ -1,4 +1,4 @@
-#include "seating_migrations.hpp"
+#include "core/sql/seating_migrations.hpp"
 
 namespace quillane {
 namespace {

@@ -2,7 +2,7 @@
 // (version 1) and the rule configuration's isolated students (version 2).
 #pragma once
 
-#include "migration.hpp"
+#include "core/sql/migration.hpp"
 
 namespace quillane {
 

@@ -1,22 +1,14 @@
-#include "sql_plugin.hpp"
+#include "core/sql/sql_plugin.hpp"
 
 #include <atomic>
-#include <cstdlib>
 #include <future>
-#include <iostream>
 
-#include "arguments.hpp"
-#include "connection_target.hpp"
-#include "migration_runner.hpp"
-#include "sql_texts.hpp"
+#include "core/bridge/arguments.hpp"
+#include "core/sql/connection_target.hpp"
+#include "core/sql/migration_runner.hpp"
+#include "core/sql/sql_texts.hpp"
 
 namespace quillane {
-namespace {
-
-constexpr char application_identifier[] = "com.quillane.app";
-
-}  // namespace
-
 SqlPlugin::SqlPlugin(std::filesystem::path app_config_folder, MigrationLists lists, ConnectionTimings timings)
     : folder_(std::move(app_config_folder)),
       timings_(timings),
@@ -64,25 +56,21 @@ CommandResponse SqlPlugin::load(const CommandRequest& request) {
   const auto db = args.required_string("db");
   if (args.failed()) return CommandResponse::fail(args.error());
 
-  auto resolved = resolve_connection_target(*db, folder_);
-  if (auto* failure = std::get_if<TargetFailure>(&resolved)) {
-    if (failure->abnormal) std::cerr << failure->text << std::endl;
-    return CommandResponse::fail(std::move(failure->text));
-  }
-  const auto& target = std::get<ConnectionOptions>(resolved);
+  const auto target = resolve_connection_target(*db, folder_);
+  if (!target) return CommandResponse::fail(target.failure());
 
   {
     // One creation at a time: a second load of a new file must find it made,
     // not switch its journal mode while the first one migrates it.
     std::lock_guard creating(creation_mutex_);
     std::error_code error;
-    if (!std::filesystem::exists(target.file, error)) {
-      if (std::string failure = Connection::create_file(target.file); !failure.empty())
-        return CommandResponse::fail(std::move(failure));
+    if (!std::filesystem::exists(target->file, error)) {
+      if (auto created = Connection::create_file(target->file); !created)
+        return CommandResponse::fail(std::move(created).failure());
     }
   }
 
-  auto worker = std::make_unique<ConnectionWorker>(target, timings_, watchdog_);
+  auto worker = std::make_unique<ConnectionWorker>(*target, timings_, watchdog_);
   // Opens the connection now, so a file SQLite cannot open fails the load.
   if (auto opened = worker->call([](Connection&) { return CommandResponse::ok(nullptr); }); opened.is_error())
     return opened;
@@ -91,8 +79,8 @@ CommandResponse SqlPlugin::load(const CommandRequest& request) {
     std::lock_guard lists_lock(lists_mutex_);
     if (auto list = take_list(*db)) {
       auto migrated = worker->call([&](Connection& connection) {
-        auto failure = run_migrations(connection, *list);
-        return failure ? CommandResponse::fail(std::move(*failure)) : CommandResponse::ok(nullptr);
+        auto migrated = run_migrations(connection, *list);
+        return migrated ? CommandResponse::ok(nullptr) : CommandResponse::fail(std::move(migrated).failure());
       });
       if (migrated.is_error()) return migrated;
     }
@@ -167,15 +155,6 @@ void SqlPlugin::on_exit() {
 std::shared_ptr<SqlPlugin> make_sql_plugin(std::filesystem::path app_config_folder, MigrationLists lists,
                                            ConnectionTimings timings) {
   return std::make_shared<SqlPlugin>(std::move(app_config_folder), std::move(lists), timings);
-}
-
-std::filesystem::path default_app_config_folder() {
-  const char* config_home = std::getenv("XDG_CONFIG_HOME");
-  if (config_home && std::filesystem::path(config_home).is_absolute())
-    return std::filesystem::path(config_home) / application_identifier;
-  const char* home = std::getenv("HOME");
-  if (home && *home) return std::filesystem::path(home) / ".config" / application_identifier;
-  return {};
 }
 
 }  // namespace quillane

@@ -9,10 +9,10 @@
 #include <mutex>
 #include <optional>
 
-#include "connection_worker.hpp"
-#include "database_registry.hpp"
-#include "migration.hpp"
-#include "plugin.hpp"
+#include "core/bridge/plugin.hpp"
+#include "core/sql/connection_worker.hpp"
+#include "core/sql/database_registry.hpp"
+#include "core/sql/migration.hpp"
 
 namespace quillane {
 
@@ -51,9 +51,5 @@ class SqlPlugin final : public Plugin {
 
 std::shared_ptr<SqlPlugin> make_sql_plugin(std::filesystem::path app_config_folder, MigrationLists lists,
                                            ConnectionTimings timings = {});
-
-// $XDG_CONFIG_HOME (when absolute) or $HOME/.config, joined with
-// "com.quillane.app"; empty when neither names a folder.
-std::filesystem::path default_app_config_folder();
 
 }  // namespace quillane

@@ -1,8 +1,8 @@
-#include "sql_texts.hpp"
+#include "core/sql/sql_texts.hpp"
 
 #include <sqlite3.h>
 
-#include "utf8.hpp"
+#include "core/bridge/utf8.hpp"
 
 namespace quillane::sql_texts {
 

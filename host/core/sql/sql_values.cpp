@@ -1,11 +1,11 @@
-#include "sql_values.hpp"
+#include "core/sql/sql_values.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string_view>
 
-#include "utf8.hpp"
+#include "core/bridge/utf8.hpp"
 
 namespace quillane {
 namespace {

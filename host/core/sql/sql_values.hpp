@@ -4,7 +4,7 @@
 
 #include <sqlite3.h>
 
-#include "command.hpp"
+#include "core/bridge/command.hpp"
 
 namespace quillane {
 

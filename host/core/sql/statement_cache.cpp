@@ -1,4 +1,4 @@
-#include "statement_cache.hpp"
+#include "core/sql/statement_cache.hpp"
 
 namespace quillane {
 

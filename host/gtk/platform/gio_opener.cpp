@@ -1,4 +1,4 @@
-#include "gio_opener.hpp"
+#include "gtk/platform/gio_opener.hpp"
 
 #include <gdk/gdk.h>
 #include <gio/gio.h>
@@ -8,9 +8,9 @@
 
 namespace quillane::gtk {
 
-std::optional<std::string> GioOpener::open_path(const std::filesystem::path& file) {
+Outcome<> GioOpener::open_path(const std::filesystem::path& file) {
   // GIO would answer "not found" late, from the launched program; say it here.
-  if (!std::filesystem::exists(file)) return "No such file or directory: " + file.string();
+  if (!std::filesystem::exists(file)) return Failure{"No such file or directory: " + file.string()};
   GFile* location = g_file_new_for_path(file.c_str());
   gchar* uri = g_file_get_uri(location);
   std::string text = uri;
@@ -19,10 +19,10 @@ std::optional<std::string> GioOpener::open_path(const std::filesystem::path& fil
   return launch(std::move(text));
 }
 
-std::optional<std::string> GioOpener::open_url(const std::string& url) { return launch(url); }
+Outcome<> GioOpener::open_url(const std::string& url) { return launch(url); }
 
-std::optional<std::string> GioOpener::launch(std::string uri) {
-  auto answer = std::make_shared<std::promise<std::optional<std::string>>>();
+Outcome<> GioOpener::launch(std::string uri) {
+  auto answer = std::make_shared<std::promise<Outcome<>>>();
   auto result = answer->get_future();
   // The launch context (startup notification, the display) belongs to the event-loop thread.
   dispatch_([answer, uri = std::move(uri)] {
@@ -33,9 +33,9 @@ std::optional<std::string> GioOpener::launch(std::string uri) {
         g_app_info_launch_default_for_uri(uri.c_str(), context ? G_APP_LAUNCH_CONTEXT(context) : nullptr, &error);
     if (context) g_object_unref(context);
     if (launched) {
-      answer->set_value(std::nullopt);
+      answer->set_value(Outcome<>());
     } else {
-      answer->set_value(error ? std::string(error->message) : std::string("failed to open ") + uri);
+      answer->set_value(Failure{error ? std::string(error->message) : std::string("failed to open ") + uri});
       if (error) g_error_free(error);
     }
   });

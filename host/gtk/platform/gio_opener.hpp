@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/plugins/default_app_opener.hpp"
-#include "gtk_dialogs.hpp"
+#include "gtk/platform/gtk_dialogs.hpp"
 
 namespace quillane::gtk {
 
@@ -11,11 +11,11 @@ class GioOpener final : public DefaultAppOpener {
  public:
   explicit GioOpener(EventLoopDispatch dispatch) : dispatch_(std::move(dispatch)) {}
 
-  std::optional<std::string> open_path(const std::filesystem::path& file) override;
-  std::optional<std::string> open_url(const std::string& url) override;
+  Outcome<> open_path(const std::filesystem::path& file) override;
+  Outcome<> open_url(const std::string& url) override;
 
  private:
-  std::optional<std::string> launch(std::string uri);
+  Outcome<> launch(std::string uri);
   EventLoopDispatch dispatch_;
 };
 

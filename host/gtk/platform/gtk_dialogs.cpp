@@ -1,8 +1,10 @@
-#include "gtk_dialogs.hpp"
+#include "gtk/platform/gtk_dialogs.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <future>
+
+#include "core/bridge/ascii.hpp"
 
 namespace quillane::gtk {
 
@@ -35,10 +37,10 @@ using PendingAnswer = GtkDialogs::PendingAnswer;
 std::string extension_pattern(const std::string& extension) {
   std::string pattern = "*.";
   for (unsigned char c : extension) {
-    if (std::isalpha(c)) {
+    if (ascii_lower(static_cast<char>(c)) != ascii_upper(static_cast<char>(c))) {
       pattern += '[';
-      pattern += static_cast<char>(std::tolower(c));
-      pattern += static_cast<char>(std::toupper(c));
+      pattern += ascii_lower(static_cast<char>(c));
+      pattern += ascii_upper(static_cast<char>(c));
       pattern += ']';
     } else {
       if (c == '*' || c == '?' || c == '[' || c == ']' || c == '\\') pattern += '\\';

@@ -44,6 +44,8 @@ check(report.badInput?.messageNotAList === 400 && report.badInput?.messageBodyNo
   'a malformed script message was not answered 400')
 check(report.badInput?.messageWithoutKey === 403, `a script message without the key answered ${report.badInput?.messageWithoutKey}`)
 check(report.badInput?.outsideAsset === 200 && report.badInput?.nulAsset === 200, 'odd asset paths did not get the document')
+check(report.deepNesting?.rejected === 'the arguments of plugin:sql|select are nested more than 256 levels deep',
+  `arguments nested 1000 levels deep answered ${JSON.stringify(report.deepNesting)}`)
 check(report.afterBadInput?.fulfilled?.[0]?.one === 1, `after bad input: ${JSON.stringify(report.afterBadInput)}`)
 check(typeof report.roundTripMedianMs === 'number', 'no round-trip figure')
 

@@ -75,6 +75,12 @@ report.badInput = {
   outsideAsset: await status('/../../etc/passwd'),
   nulAsset: await status('/assets/%00.js'),
 }
+// Arguments nested deeper than the host takes, through the script message channel.
+report.deepNesting = await attempt(() => {
+  let values = [1]
+  for (let level = 0; level < 1000; level++) values = [values]
+  return ipc.invoke('plugin:sql|select', { db, query: 'SELECT 1', values }, {})
+})
 report.afterBadInput = await attempt(() => ipc.invoke('plugin:sql|select', { db, query: 'SELECT 1 AS one', values: [] }, {}))
 
 // 200 sequential round trips of a small select, as the page makes them. The

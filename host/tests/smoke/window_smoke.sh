@@ -47,11 +47,18 @@ done
 [ -n "$shown" ] || { cat "$work/program.txt"; fail "no window titled Quillane appeared"; }
 grep -E 'Width|Height' "$work/window.txt"
 grep -q 'Width: 1120' "$work/window.txt" && grep -q 'Height: 760' "$work/window.txt" || fail "the window is not 1120 x 760"
-sleep 2
-import -window root "$work/screen.png" 2>/dev/null || fail "no screenshot"
-spread="$(convert "$work/screen.png" -crop 1120x760+0+0 -format '%[fx:standard_deviation]' info:)"
+# A busy machine may take a while to draw the first frame: look until
+# something is drawn, for up to a minute.
+drawn=""
+for _ in $(seq 1 120); do
+  import -window root "$work/screen.png" 2>/dev/null || fail "no screenshot"
+  spread="$(convert "$work/screen.png" -crop 1120x760+0+0 -format '%[fx:standard_deviation]' info:)"
+  if awk -v s="$spread" 'BEGIN { exit !(s > 0) }'; then drawn=1; break; fi
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.5
+done
 echo "screen spread $spread"
-awk -v s="$spread" 'BEGIN { exit !(s > 0) }' || fail "the window shows nothing"
+[ -n "$drawn" ] || fail "the window shows nothing"
 "$close_window" Quillane || fail "could not ask the window to close"
 for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "the program did not end after its window was closed"

@@ -5,8 +5,8 @@ import { findAdjacentExclusions, swapStudents } from '../seatMaps'
 import type { ExclusionPair } from '../types'
 
 /**
- * The exclusion repair read word for word: every step rescans all pairs and
- * the seated students. Slow, and kept as the reference the fast repair must match.
+ * The direct, unoptimised exclusion repair: every step rescans all pairs and
+ * the seated students. Slow, and kept to check the fast repair against.
  */
 export function repairExclusionsLiteral(arrangement: Arrangement, exclusions: readonly ExclusionPair[]): void {
   const { seated, seatMap, studentMap } = arrangement

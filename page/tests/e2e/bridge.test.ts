@@ -118,24 +118,31 @@ describe('the injected page scripts', () => {
       { name: 'middle button', href: 'https://example.org/middle', target: '_blank', click: { button: 'middle' }, opened: false },
       { name: 'another scheme', href: 'ftp://example.org/roster.xlsx', target: '_blank', opened: false },
     ]
-    for (const c of cases) {
-      await forget()
+    const clickLink = async (link: { href: string; target?: string }, click?: Parameters<typeof page.click>[1]) => {
       await page.evaluate(({ href, target }) => {
         document.querySelector('#probe-link')?.remove()
-        const link = document.createElement('a')
-        link.id = 'probe-link'
-        link.href = href
-        if (target) link.target = target
-        link.textContent = 'probe'
-        link.style.cssText = 'position:fixed;top:0;left:0;z-index:99999;padding:8px;background:#fff'
-        document.body.append(link)
-      }, c)
-      await page.click('#probe-link', c.click)
-      // The handler sends without waiting; give the call its round trip.
-      await new Promise((resolve) => setTimeout(resolve, 300))
+        const anchor = document.createElement('a')
+        anchor.id = 'probe-link'
+        anchor.href = href
+        if (target) anchor.target = target
+        anchor.textContent = 'probe'
+        anchor.style.cssText = 'position:fixed;top:0;left:0;z-index:99999;padding:8px;background:#fff'
+        document.body.append(anchor)
+      }, link)
+      await page.click('#probe-link', click)
+    }
+    const openedText = async () => JSON.stringify((await recorded()).opened)
+    // A link the handler leaves alone sends nothing, which no wait can see; so
+    // a link it does open is clicked after it, and once that one is recorded,
+    // anything sent before it is too.
+    const sentinel = { href: 'https://example.org/sentinel', target: '_blank' }
+    for (const c of cases) {
+      await forget()
+      await clickLink(c, c.click)
+      if (!c.opened) await clickLink(sentinel)
+      await expect.poll(openedText, { message: c.name }).toContain(c.opened ? c.href : sentinel.href)
       const { opened } = await recorded()
-      expect(opened.length > 0, c.name).toBe(c.opened)
-      if (c.opened) expect(JSON.stringify(opened), c.name).toContain(c.href)
+      expect(opened, c.name).toHaveLength(1)
     }
     expect(browser.context.pages()).toHaveLength(1)
     expect(page.url().startsWith(host.origin)).toBe(true)

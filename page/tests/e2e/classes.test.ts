@@ -2,6 +2,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { openBrowser, type BrowserSession } from './support/browser'
 import { startTestHost, type RunningTestHost } from './support/testHost'
+import { waitForSettledDialog } from './support/dialogs'
 import { HomePageObject } from './pages/HomePageObject'
 
 let host: RunningTestHost
@@ -39,6 +40,8 @@ describe('keeping classes', () => {
     await browser.page.getByText('班级创建成功').first().waitFor()
     await home.createClass({ name: '三年级2班' })
     await expect.poll(() => home.cards.count()).toBe(2)
+    // Each card wears the decoration of its place, also for cards already shown.
+    expect(await home.decorations()).toEqual(['student', 'book'])
     const first = home.cards.first()
     expect(await first.textContent()).toContain('三年级2班')
     expect(await first.textContent()).toContain('7 行 × 8 列 · 网格布局')
@@ -64,9 +67,29 @@ describe('keeping classes', () => {
     expect(await home.dialog.isVisible()).toBe(true)
     expect(await home.dialog.getByLabel('班级名称').inputValue()).toBe('超大班')
     if (typed.rows !== undefined) expect(await home.dialog.getByLabel('行数').inputValue()).toBe(typed.rows)
-    await home.dialog.getByRole('button', { name: '取消' }).click()
-    await home.dialog.waitFor({ state: 'detached' })
+    await home.closeDialogWith('取消')
     expect(await home.cards.count()).toBe(2)
+  })
+
+  it('keeps the dialog and the name when selecting it by dragging ends over the scrim', async () => {
+    const page = browser.page
+    await home.openCreateDialog()
+    const name = home.dialog.getByLabel('班级名称')
+    await name.fill('三年级3班')
+    const field = (await name.boundingBox())!
+    const panel = (await home.dialog.boundingBox())!
+    const middle = field.y + field.height / 2
+    await page.mouse.move(field.x + field.width - 4, middle)
+    await page.mouse.down()
+    await page.mouse.move(panel.x - 40, middle, { steps: 8 })
+    await page.mouse.up()
+
+    // A dialog that was asked to close would be fading out by now.
+    await waitForSettledDialog(home.dialog)
+    expect(await home.dialog.isVisible()).toBe(true)
+    expect(await name.inputValue()).toBe('三年级3班')
+    expect(await name.evaluate((input: HTMLInputElement) => input.selectionEnd! - input.selectionStart!)).toBeGreaterThan(0)
+    await home.closeDialogWith('取消')
   })
 
   it('shows typed markup as text, never as HTML', async () => {
@@ -77,14 +100,14 @@ describe('keeping classes', () => {
     expect(await card.locator('img').count()).toBe(0)
     expect(await card.textContent()).toContain('小组布局')
     expect(await card.textContent()).toContain('讲台方位：左')
+    expect(await home.decorations()).toEqual(['student', 'book', 'star'])
     // A successful create clears the earlier failure.
     expect(await home.banner.count()).toBe(0)
   })
 
   it('deletes a class only after the dialog, and keeps it on cancel', async () => {
-    await home.card('三年级1班').getByRole('button', { name: '删除班级' }).click()
-    await home.dialog.getByRole('button', { name: '取消' }).click()
-    await home.dialog.waitFor({ state: 'detached' })
+    await home.askToDelete('三年级1班')
+    await home.closeDialogWith('取消')
     expect(await home.card('三年级1班').count()).toBe(1)
     expect(browser.page.url()).toBe(`${host.origin}/#/`)
 

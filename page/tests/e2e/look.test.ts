@@ -96,8 +96,7 @@ describe('text selection', () => {
 
     await home.dialog.getByLabel('班级名称').fill('七班')
     expect(await home.dialog.getByLabel('班级名称').inputValue()).toBe('七班')
-    await home.dialog.getByRole('button', { name: '取消' }).click()
-    await home.dialog.waitFor({ state: 'detached' })
+    await home.closeDialogWith('取消')
   })
 })
 
@@ -110,7 +109,8 @@ describe('system preferences', () => {
     expect(pressable).toContain('opacity')
 
     // The dialog scrim still fades in; the panel is at full size at once.
-    await page.getByRole('button', { name: '新建班级' }).click()
+    const home = new HomePageObject(page)
+    await home.openCreateDialog()
     const state = await page.evaluate(() => {
       const panel = document.querySelector('[role="dialog"]')!
       return {
@@ -120,8 +120,7 @@ describe('system preferences', () => {
     })
     expect(state.panelTransition).not.toContain('transform')
     expect(state.scrimTransition).toContain('opacity')
-    await page.getByRole('dialog').getByRole('button', { name: '关闭' }).click()
-    await page.getByRole('dialog').waitFor({ state: 'detached' })
+    await home.closeDialogWith('关闭')
 
     await emulate([{ name: 'prefers-reduced-motion', value: 'no-preference' }])
     expect(await styleOf('<span class="animate-spin">x</span>', 'animation-name')).toBe('spin')

@@ -55,15 +55,14 @@ describe('saved records', () => {
 
   it('narrows the list to one class and back', async () => {
     await records.classFilter.selectOption({ label: '三年级2班' })
-    expect(await records.rowNames()).toEqual(['二班分组'])
+    await expect.poll(() => records.rowNames()).toEqual(['二班分组'])
     await records.classFilter.selectOption({ label: '全部班级' })
-    expect(await records.rows.count()).toBe(3)
+    await expect.poll(() => records.rows.count()).toBe(3)
   })
 
   it('keeps a record when the delete dialog is cancelled', async () => {
     await records.askToDelete('开学排座')
-    await records.dialog.getByRole('button', { name: '取消' }).click()
-    await records.dialog.waitFor({ state: 'detached' })
+    await records.closeDialogWith('取消')
     expect(await records.rows.count()).toBe(3)
     expect(browser.page.url()).toBe(`${host.origin}/#/records`)
   })
@@ -74,7 +73,7 @@ describe('saved records', () => {
     await records.dialog.getByRole('button', { name: '删除' }).click()
     await records.dialog.waitFor({ state: 'detached' })
     await browser.page.getByText('记录已删除').first().waitFor()
-    expect(await records.rowNames()).toEqual(['期中后调整', '二班分组'])
+    await expect.poll(() => records.rowNames()).toEqual(['期中后调整', '二班分组'])
 
     // Coming back reads the database again: the record is gone there too.
     await browser.page.getByRole('navigation').getByRole('button', { name: '首页' }).click()

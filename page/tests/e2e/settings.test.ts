@@ -37,11 +37,13 @@ afterAll(async () => {
   if (folder) rmSync(folder, { recursive: true, force: true })
 })
 
-async function listedClasses(): Promise<string[]> {
+// The home page refreshes its list on arrival, so the cards first shown may
+// still be the ones from before; the names are read until they are the ones.
+async function expectListedClasses(names: string[]): Promise<void> {
   await home.navEntry('首页').click()
   await home.heading.waitFor()
-  await home.cards.first().waitFor()
-  return (await home.cards.allTextContents()).map((text) => text.match(/[一二三]班/)?.[0] ?? text)
+  const listed = async () => (await home.cards.allTextContents()).map((text) => text.match(/[一二三]班/)?.[0] ?? text)
+  await expect.poll(listed).toEqual(names)
 }
 
 describe('backing up and restoring', () => {
@@ -64,16 +66,16 @@ describe('backing up and restoring', () => {
   it('restores the copy after the confirmation, and the lists show the restored data', async () => {
     await home.navEntry('首页').click()
     await home.createClass({ name: '二班' })
-    expect(await listedClasses()).toEqual(['二班', '一班'])
+    await expectListedClasses(['二班', '一班'])
 
     await settings.open()
     await queueDialogAnswers(host, { open: [backupPath] })
     await settings.restoreButton.click()
-    await settings.confirmation.waitFor()
+    await settings.waitForConfirmation()
     expect(await settings.confirmation.textContent()).toContain(backupPath)
     await settings.confirmRestore()
     await settings.notice('还原完成，已刷新数据').waitFor()
-    expect(await listedClasses()).toEqual(['一班'])
+    await expectListedClasses(['一班'])
   })
 
   it('refuses a file that is no database and keeps the data', async () => {
@@ -85,7 +87,7 @@ describe('backing up and restoring', () => {
     await settings.confirmRestore()
     await settings.notice('所选文件不是有效的Quillane备份').waitFor()
     expect(await settings.restoreButton.isEnabled()).toBe(true)
-    expect(await listedClasses()).toEqual(['一班'])
+    await expectListedClasses(['一班'])
   })
 
   it('raised no script error', () => {

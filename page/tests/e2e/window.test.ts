@@ -96,8 +96,9 @@ describe('the program under Xvfb', () => {
   }, startBudgetMs)
 
   it('saves a screenshot of the window', async () => {
-    // Let the empty state follow the first answer from the database.
-    await new Promise((done) => setTimeout(done, 1500))
+    // The spine of the empty state's book, drawn once the first answer from
+    // the database has come.
+    await until('the empty state', async () => (await pixelAt(xvfb.display, area.x + 664, area.y + 170)) === accent)
     mkdirSync(dirname(screenshotFile), { recursive: true })
     await screenshot(xvfb.display, area, screenshotFile)
     expect(existsSync(screenshotFile)).toBe(true)

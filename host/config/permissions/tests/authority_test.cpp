@@ -1,8 +1,10 @@
-#include "permission_set_authority.hpp"
+#include "config/permissions/permission_set_authority.hpp"
 
 #include <gtest/gtest.h>
 
-#include "allowed_command_table.hpp"
+#include <optional>
+
+#include "config/permissions/allowed_command_table.hpp"
 #include "core/bridge/dispatcher.hpp"
 #include "core/plugins/file_plugins.hpp"
 
@@ -21,7 +23,11 @@ class AuthorityTest : public ::testing::Test {
     CommandRequest request;
     request.name = std::move(name);
     request.context = std::move(context);
-    return authority->refuse(request);
+    return refusal(request);
+  }
+  std::optional<std::string> refusal(const CommandRequest& request) const {
+    const auto admitted = authority->admit(request);
+    return admitted ? std::nullopt : std::optional(admitted.failure());
   }
   std::shared_ptr<PermissionSetAuthority> authority =
       std::make_shared<PermissionSetAuthority>(std::make_shared<PermissionSet>(build_permission_set()), window_page);
@@ -45,7 +51,7 @@ TEST_F(AuthorityTest, RefusesCommandsOutsideTheTableWhateverTheirArguments) {
     request.name = name;
     request.context = main_window();
     request.args = {{"window", "main"}, {"label", "main"}, {"origin", "quillane://localhost"}};
-    EXPECT_EQ(authority->refuse(request), "Command " + std::string(name) + " not allowed by ACL");
+    EXPECT_EQ(refusal(request), "Command " + std::string(name) + " not allowed by ACL");
   }
 }
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "allowed_command_table.hpp"
-#include "capability_resolution.hpp"
-#include "main_window_capability.hpp"
-#include "permission_manifest.hpp"
-#include "permission_set.hpp"
+#include "config/permissions/allowed_command_table.hpp"
+#include "config/permissions/capability_resolution.hpp"
+#include "config/permissions/main_window_capability.hpp"
+#include "config/permissions/permission_manifest.hpp"
+#include "config/permissions/permission_set.hpp"
 
 namespace quillane {
 namespace {

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "core/app/startup_failure.hpp"
-#include "fake_plugin.hpp"
-#include "fake_window_system.hpp"
+#include "core/app/tests/fake_plugin.hpp"
+#include "core/app/tests/fake_window_system.hpp"
 
 namespace quillane {
 namespace {

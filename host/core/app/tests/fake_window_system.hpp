@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/app/tests/fake_plugin.hpp"
 #include "core/app/window_system.hpp"
-#include "fake_plugin.hpp"
 
 namespace quillane::testing {
 

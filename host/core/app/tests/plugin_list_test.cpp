@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_plugin.hpp"
+#include "core/app/tests/fake_plugin.hpp"
 
 namespace quillane {
 namespace {

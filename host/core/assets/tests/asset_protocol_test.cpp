@@ -5,7 +5,7 @@
 #include <regex>
 #include <set>
 
-#include "fixture_assets.hpp"
+#include "core/assets/tests/fixture_assets.hpp"
 
 namespace quillane {
 namespace {

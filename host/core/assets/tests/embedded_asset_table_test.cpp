@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/assets/page_assets.hpp"
-#include "fixture_assets.hpp"
+#include "core/assets/tests/fixture_assets.hpp"
 
 namespace quillane {
 namespace {

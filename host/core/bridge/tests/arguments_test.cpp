@@ -1,4 +1,4 @@
-#include "arguments.hpp"
+#include "core/bridge/arguments.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dispatcher.hpp"
+#include "core/bridge/dispatcher.hpp"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +34,10 @@ class EchoPlugin final : public Plugin {
 
 class DenyList final : public PermissionAuthority {
  public:
-  std::optional<std::string> refuse(const CommandRequest& request) const override {
+  Outcome<> admit(const CommandRequest& request) const override {
     if (request.name == "plugin:echo|echo" && request.context.window_label == "intruder")
-      return "Command " + request.name + " not allowed by ACL";
-    return std::nullopt;
+      return Failure{"Command " + request.name + " not allowed by ACL"};
+    return {};
   }
 };
 

@@ -32,9 +32,9 @@ class EchoPlugin final : public Plugin {
 
 class RefuseSecret final : public PermissionAuthority {
  public:
-  std::optional<std::string> refuse(const CommandRequest& request) const override {
-    if (request.name == "plugin:echo|secret") return "Command " + request.name + " not allowed by ACL";
-    return std::nullopt;
+  Outcome<> admit(const CommandRequest& request) const override {
+    if (request.name == "plugin:echo|secret") return Failure{"Command " + request.name + " not allowed by ACL"};
+    return {};
   }
 };
 
@@ -142,6 +142,35 @@ TEST(IpcEndpoint, RefusesBeforeAnythingRuns) {
     EXPECT_EQ(response.headers.at("Access-Control-Allow-Origin"), origin) << c.name;
     EXPECT_EQ(f.plugin->runs, 0) << c.name;
   }
+}
+
+// Copying or dumping a value nested this deep would overflow the stack of the
+// thread that does it, so such a body is refused before it is parsed.
+TEST(IpcEndpoint, RefusesBodiesNestedTooDeepAndKeepsServing) {
+  Fixture f;
+  const std::size_t depth = 65000;
+  const std::vector<std::pair<std::string, std::string>> bodies = {
+      {"array", R"({"db":"sqlite:seating.db","query":"SELECT ?","values":)" + std::string(depth, '[') +
+                    std::string(depth, ']') + "}"},
+      {"object", R"({"values":[)" + [&] {
+         std::string nested;
+         for (std::size_t i = 0; i < depth; ++i) nested += R"({"a":)";
+         return nested + "1" + std::string(depth, '}');
+       }() + "]}"},
+  };
+  for (const auto& [name, body] : bodies) {
+    const auto response = f.call(post("plugin%3Aecho%7Cjson", body));
+    EXPECT_EQ(response.status, 400) << name;
+    EXPECT_EQ(response.headers.at("Access-Control-Allow-Origin"), origin) << name;
+    EXPECT_EQ(Json::parse(text(response)),
+              Json("the arguments of plugin:echo|json are nested more than 256 levels deep"))
+        << name;
+  }
+  EXPECT_EQ(f.plugin->runs, 0);
+
+  // Nesting up to the limit is carried; brackets inside strings, escaped quotes among them, do not count.
+  const std::string deepest = R"({"values":)" + std::string(255, '[') + R"("\"[[[{{")" + std::string(255, ']') + "}";
+  EXPECT_EQ(f.call(post("plugin%3Aecho%7Cjson", deepest)).status, 200);
 }
 
 TEST(IpcEndpoint, PreflightTellsOurPageWhatItMaySendAndRunsNothing) {

@@ -1,4 +1,4 @@
-#include "base_directories.hpp"
+#include "core/plugins/base_directories.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@ namespace {
 
 TEST(BaseDirectories, NameTheApplicationFolderAndTheUsersFolders) {
   UserFolders folders;
+  folders.identifier = "com.quillane.app";
   folders.home = "/home/t";
   folders.config = "/home/t/.config";
   folders.data = "/home/t/.local/share";

@@ -1,9 +1,9 @@
-#include "dialog_plugin.hpp"
+#include "core/plugins/dialog_plugin.hpp"
 
 #include <gtest/gtest.h>
 
-#include "plugin_test_support.hpp"
-#include "scripted_dialogs.hpp"
+#include "core/plugins/testing/scripted_dialogs.hpp"
+#include "core/plugins/tests/plugin_test_support.hpp"
 
 namespace quillane {
 namespace {
@@ -35,7 +35,7 @@ TEST_F(DialogPluginTest, AnswersThePathOrNullWhenCancelled) {
   EXPECT_EQ(call("open", {{"options", options}}).json, picked.string());
   EXPECT_TRUE(call("save", {{"options", Json::object()}}).json.is_null());
   EXPECT_TRUE(call("open", {{"options", Json::object()}}).json.is_null()) << "no answer left is a cancel";
-  EXPECT_TRUE(scope->allows(picked));
+  EXPECT_TRUE(scope->admit(picked).has_value());
 }
 
 TEST_F(DialogPluginTest, PassesTitleFiltersInOrderAndTheStartingPlace) {

@@ -1,12 +1,12 @@
 // The three file services together, through the dispatcher, as the page uses them.
-#include "file_plugins.hpp"
+#include "core/plugins/file_plugins.hpp"
 
 #include <gtest/gtest.h>
 
 #include "core/bridge/dispatcher.hpp"
-#include "plugin_test_support.hpp"
-#include "recording_opener.hpp"
-#include "scripted_dialogs.hpp"
+#include "core/plugins/testing/recording_opener.hpp"
+#include "core/plugins/testing/scripted_dialogs.hpp"
+#include "core/plugins/tests/plugin_test_support.hpp"
 
 namespace quillane {
 namespace {

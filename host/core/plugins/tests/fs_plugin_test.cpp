@@ -1,11 +1,18 @@
-#include "fs_plugin.hpp"
+#include "core/plugins/fs_plugin.hpp"
 
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "plugin_test_support.hpp"
+#include <chrono>
+#include <functional>
+#include <future>
+
+#include "core/plugins/tests/plugin_test_support.hpp"
 
 namespace quillane {
 namespace {
@@ -115,6 +122,69 @@ TEST_F(FsPluginTest, ADatabaseFileTurnedIntoALinkNoLongerAdmitsIt) {
   EXPECT_TRUE(read("seating.db", {{"baseDir", 14}}).error.starts_with("forbidden path: "));
   EXPECT_TRUE(write_to("seating.db", "overwritten", R"({"baseDir":14})").error.starts_with("forbidden path: "));
   EXPECT_EQ(read_text(home.outside() / "secret.txt"), "secret");
+}
+
+// A pick admits the file as it was resolved when chosen. A folder of its path
+// swapped for a link afterwards leads to another folder, never picked.
+TEST_F(FsPluginTest, APickStaysWithTheFolderItWasChosenIn) {
+  const auto chosen = home.root() / "dswap", other = home.root() / "other";
+  std::filesystem::create_directories(chosen);
+  std::filesystem::create_directories(other);
+  write_text(chosen / "x.txt", "picked");
+  write_text(other / "x.txt", "elsewhere");
+  scope->add_pick(chosen / "x.txt", FileAccessScope::Origin::open_dialog);
+  scope->add_pick(chosen / "saved.txt", FileAccessScope::Origin::save_dialog);  // not made yet
+  EXPECT_EQ(text_of(read((chosen / "x.txt").string())), "picked");
+
+  std::filesystem::rename(chosen, home.root() / "dswap-before");
+  std::filesystem::create_directory_symlink(other, chosen);
+  EXPECT_EQ(text_of(read((chosen / "x.txt").string())), "error: forbidden path: " + (chosen / "x.txt").string());
+  EXPECT_EQ(text_of(write_to(chosen / "saved.txt", "leaked")),
+            "error: forbidden path: " + (chosen / "saved.txt").string());
+  EXPECT_FALSE(std::filesystem::exists(other / "saved.txt"));
+
+  // Nor does a new folder of the same name, made where the chosen one was.
+  std::filesystem::remove(chosen);
+  std::filesystem::create_directories(chosen);
+  write_text(chosen / "x.txt", "replaced");
+  EXPECT_EQ(text_of(read((chosen / "x.txt").string())), "error: forbidden path: " + (chosen / "x.txt").string());
+  EXPECT_EQ(text_of(write_to(chosen / "saved.txt", "leaked")),
+            "error: forbidden path: " + (chosen / "saved.txt").string());
+  EXPECT_FALSE(std::filesystem::exists(chosen / "saved.txt"));
+
+  // Until the file is picked again, in the folder that is there now.
+  scope->add_pick(chosen / "x.txt", FileAccessScope::Origin::open_dialog);
+  EXPECT_EQ(text_of(read((chosen / "x.txt").string())), "replaced");
+}
+
+// Runs a call that must not wait for the other end of a pipe. Should it wait,
+// the test fails and opens the pipe from here so the call can end.
+CommandResponse without_waiting_on(const std::filesystem::path& pipe, const std::function<CommandResponse()>& call) {
+  auto answer = std::async(std::launch::async, call);
+  if (answer.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) {
+    ADD_FAILURE() << "the call waited for the other end of " << pipe;
+    signal(SIGPIPE, SIG_IGN);
+    while (answer.wait_for(std::chrono::milliseconds(100)) == std::future_status::timeout) ::close(::open(pipe.c_str(), O_RDWR | O_NONBLOCK));
+  }
+  return answer.get();
+}
+
+TEST_F(FsPluginTest, APickedSpecialFileIsRefusedWithoutWaitingOnIt) {
+  const auto pipe = home.outside() / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  scope->add_pick(pipe, FileAccessScope::Origin::save_dialog);
+  scope->add_pick("/dev/zero", FileAccessScope::Origin::open_dialog);
+  scope->add_pick(home.outside(), FileAccessScope::Origin::open_dialog);
+
+  const auto not_regular = [](const std::filesystem::path& path) {
+    return "error: failed to open file at path: " + path.string() + " with error: not a regular file";
+  };
+  EXPECT_EQ(text_of(without_waiting_on(pipe, [&] { return read(pipe.string()); })), not_regular(pipe));
+  EXPECT_EQ(text_of(without_waiting_on(pipe, [&] { return write_to(pipe, "x", R"({"append":true})"); })),
+            not_regular(pipe));
+  EXPECT_EQ(text_of(read("/dev/zero")), not_regular("/dev/zero"));
+  EXPECT_EQ(text_of(read(home.outside().string())), "error: failed to open file at path: " + home.outside().string() +
+                                                        " with error: Is a directory (os error 21)");
 }
 
 TEST_F(FsPluginTest, ReadFileAnswersArgumentAndFileFailures) {

@@ -1,4 +1,4 @@
-#include "glob_pattern.hpp"
+#include "core/plugins/glob_pattern.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "opener_plugin.hpp"
+#include "core/plugins/opener_plugin.hpp"
 
 #include <gtest/gtest.h>
 
-#include "plugin_test_support.hpp"
-#include "recording_opener.hpp"
+#include "core/plugins/testing/recording_opener.hpp"
+#include "core/plugins/tests/plugin_test_support.hpp"
 
 namespace quillane {
 namespace {
@@ -66,6 +66,20 @@ TEST_F(OpenerPluginTest, OpensOnlyFilesChosenInASaveDialog) {
   EXPECT_EQ(call("open_path", {{"path", saved.string()}, {"with", "/bin/sh"}}).error,
             "Not allowed to open path " + saved.string() + " with /bin/sh");
   EXPECT_EQ(system->opened().size(), 1u);
+}
+
+TEST_F(OpenerPluginTest, AChosenFileIsNotOpenedOnceItsFolderBecameALink) {
+  const auto chosen = home.root() / "exports", other = home.root() / "other";
+  std::filesystem::create_directories(chosen);
+  std::filesystem::create_directories(other);
+  write_text(other / "座位表.xlsx", "x");
+  scope->add_pick(chosen / "座位表.xlsx", FileAccessScope::Origin::save_dialog);
+  std::filesystem::remove(chosen);
+  std::filesystem::create_directory_symlink(other, chosen);
+
+  const auto path = (chosen / "座位表.xlsx").string();
+  EXPECT_EQ(call("open_path", {{"path", path}}).error, "Not allowed to open path " + path);
+  EXPECT_TRUE(system->opened().empty());
 }
 
 TEST_F(OpenerPluginTest, AnswersTheSystemsFailure) {

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "base_directories.hpp"
 #include "core/bridge/command.hpp"
+#include "core/plugins/base_directories.hpp"
 
 namespace quillane::testing_support {
 
@@ -36,6 +36,7 @@ class TemporaryHome {
 
   UserFolders folders() const {
     UserFolders folders;
+    folders.identifier = "com.quillane.app";
     folders.home = root_;
     folders.config = config();
     folders.data = root_ / "data";

@@ -8,8 +8,8 @@
 #include <random>
 #include <stdexcept>
 
-#include "dispatcher.hpp"
-#include "sql_plugin.hpp"
+#include "core/bridge/dispatcher.hpp"
+#include "core/sql/sql_plugin.hpp"
 
 namespace quillane {
 namespace {

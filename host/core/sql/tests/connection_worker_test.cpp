@@ -1,9 +1,9 @@
-#include "connection_worker.hpp"
+#include "core/sql/connection_worker.hpp"
 
 #include <future>
 #include <thread>
 
-#include "sql_fixture.hpp"
+#include "core/sql/tests/sql_fixture.hpp"
 
 namespace quillane::testing {
 namespace {
@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 
 class ConnectionWorkerTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_EQ(Connection::create_file(file), ""); }
+  void SetUp() override { ASSERT_TRUE(Connection::create_file(file).ok()); }
   void TearDown() override { std::filesystem::remove_all(root); }
 
   std::unique_ptr<ConnectionWorker> worker(ConnectionTimings timings) {

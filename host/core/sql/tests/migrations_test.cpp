@@ -4,9 +4,9 @@
 #include <iomanip>
 #include <sstream>
 
-#include "checksum.hpp"
-#include "migration_runner.hpp"
-#include "sql_fixture.hpp"
+#include "core/sql/checksum.hpp"
+#include "core/sql/migration_runner.hpp"
+#include "core/sql/tests/sql_fixture.hpp"
 
 namespace quillane::testing {
 namespace {

@@ -1,6 +1,6 @@
 #include <regex>
 
-#include "sql_fixture.hpp"
+#include "core/sql/tests/sql_fixture.hpp"
 
 namespace quillane::testing {
 namespace {

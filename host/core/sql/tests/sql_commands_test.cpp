@@ -1,7 +1,7 @@
 #include <fstream>
 #include <future>
 
-#include "sql_fixture.hpp"
+#include "core/sql/tests/sql_fixture.hpp"
 
 namespace quillane::testing {
 namespace {

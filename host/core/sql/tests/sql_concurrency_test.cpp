@@ -3,7 +3,7 @@
 #include <mutex>
 #include <thread>
 
-#include "sql_fixture.hpp"
+#include "core/sql/tests/sql_fixture.hpp"
 
 namespace quillane::testing {
 namespace {

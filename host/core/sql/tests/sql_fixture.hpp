@@ -10,9 +10,9 @@
 #include <random>
 #include <string>
 
-#include "dispatcher.hpp"
-#include "seating_migrations.hpp"
-#include "sql_plugin.hpp"
+#include "core/bridge/dispatcher.hpp"
+#include "core/sql/seating_migrations.hpp"
+#include "core/sql/sql_plugin.hpp"
 
 namespace quillane::testing {
 

@@ -1,7 +1,7 @@
 // The GTK dialogs and opener as the services drive them: asked from a worker
 // thread, built and answered on the event-loop thread. Runs under Xvfb.
-#include "gio_opener.hpp"
-#include "gtk_dialogs.hpp"
+#include "gtk/platform/gio_opener.hpp"
+#include "gtk/platform/gtk_dialogs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -142,18 +142,18 @@ namespace {
 TEST(GioOpener, AnswersTheSystemsFailureText) {
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
   GioOpener opener(dispatch_to_event_loop);
-  auto settle = [](std::future<std::optional<std::string>>& answer) {
+  auto settle = [](std::future<Outcome<>>& answer) {
     while (answer.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
       g_main_context_iteration(nullptr, FALSE);
     return answer.get();
   };
   auto unknown = std::async(std::launch::async, [&] { return opener.open_url("x-quillane-nothing:handles-this"); });
   const auto failure = settle(unknown);
-  ASSERT_TRUE(failure.has_value());
-  EXPECT_FALSE(failure->empty());
+  ASSERT_FALSE(failure.ok());
+  EXPECT_FALSE(failure.failure().empty());
 
   auto missing = std::async(std::launch::async, [&] { return opener.open_path("/nonexistent/三年级-座位表.xlsx"); });
-  EXPECT_EQ(settle(missing), "No such file or directory: /nonexistent/三年级-座位表.xlsx");
+  EXPECT_EQ(settle(missing).failure(), "No such file or directory: /nonexistent/三年级-座位表.xlsx");
 }
 
 }  // namespace

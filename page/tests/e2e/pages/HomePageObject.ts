@@ -1,6 +1,7 @@
 // The home page as a teacher sees it: the class cards, the create and the
 // delete dialogs, the banner.
 import type { Locator, Page } from 'playwright-core'
+import { waitForSettledDialog } from '../support/dialogs'
 
 export interface ClassFormValues {
   name: string
@@ -34,7 +35,7 @@ export class HomePageObject {
 
   async openCreateDialog(): Promise<void> {
     await this.page.getByRole('button', { name: '新建班级' }).click()
-    await this.dialog.waitFor()
+    await waitForSettledDialog(this.dialog)
   }
 
   async fillCreateForm(values: ClassFormValues): Promise<void> {
@@ -61,8 +62,23 @@ export class HomePageObject {
     return this.cards.filter({ hasText: name })
   }
 
-  async deleteClass(name: string): Promise<void> {
+  // The decoration of each card, in the order shown.
+  async decorations(): Promise<(string | null)[]> {
+    return this.cards.locator('svg[data-kind]').evaluateAll((marks) => marks.map((mark) => mark.getAttribute('data-kind')))
+  }
+
+  async askToDelete(name: string): Promise<void> {
     await this.card(name).getByRole('button', { name: '删除班级' }).click()
+    await waitForSettledDialog(this.dialog)
+  }
+
+  async closeDialogWith(label: '取消' | '关闭'): Promise<void> {
+    await this.dialog.getByRole('button', { name: label }).click()
+    await this.dialog.waitFor({ state: 'detached' })
+  }
+
+  async deleteClass(name: string): Promise<void> {
+    await this.askToDelete(name)
     await this.dialog.getByRole('button', { name: '删除' }).click()
     await this.dialog.waitFor({ state: 'detached' })
   }

@@ -1,6 +1,7 @@
 // The records page as a teacher sees it: the class filter, the record rows,
 // the delete dialog, the banner.
 import type { Locator, Page } from 'playwright-core'
+import { waitForSettledDialog } from '../support/dialogs'
 
 export class RecordsPageObject {
   constructor(readonly page: Page) {}
@@ -39,6 +40,11 @@ export class RecordsPageObject {
 
   async askToDelete(name: string): Promise<void> {
     await this.row(name).getByRole('button', { name: '删除记录' }).click()
-    await this.dialog.waitFor()
+    await waitForSettledDialog(this.dialog)
+  }
+
+  async closeDialogWith(label: '取消' | '关闭'): Promise<void> {
+    await this.dialog.getByRole('button', { name: label }).click()
+    await this.dialog.waitFor({ state: 'detached' })
   }
 }

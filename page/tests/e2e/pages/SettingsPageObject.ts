@@ -1,6 +1,7 @@
 // The settings page as a teacher sees it: the backup and restore buttons,
 // the restore confirmation, and the notices.
 import type { Locator, Page } from 'playwright-core'
+import { waitForSettledDialog } from '../support/dialogs'
 
 export class SettingsPageObject {
   constructor(readonly page: Page) {}
@@ -26,7 +27,12 @@ export class SettingsPageObject {
     await this.heading.waitFor()
   }
 
+  async waitForConfirmation(): Promise<void> {
+    await waitForSettledDialog(this.confirmation)
+  }
+
   async confirmRestore(): Promise<void> {
+    await this.waitForConfirmation()
     await this.confirmation.getByRole('button', { name: '确认覆盖还原' }).click()
     await this.confirmation.waitFor({ state: 'detached' })
   }

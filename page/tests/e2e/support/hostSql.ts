@@ -26,6 +26,7 @@ export async function execute(host: RunningTestHost, query: string, values: unkn
   return answer[1]
 }
 
+// Reads rows as the page would see them.
 export async function select<T = Record<string, unknown>>(host: RunningTestHost, query: string, values: unknown[] = []): Promise<T[]> {
   return (await call(host, 'plugin:sql|select', { db: database, query, values })) as T[]
 }

@@ -6,7 +6,7 @@
 #include <deque>
 #include <mutex>
 
-#include "native_dialogs.hpp"
+#include "core/plugins/native_dialogs.hpp"
 
 namespace quillane {
 

@@ -4,16 +4,18 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
-#include "default_app_opener.hpp"
+#include "core/plugins/default_app_opener.hpp"
 
 namespace quillane {
 
 class RecordingOpener final : public DefaultAppOpener {
  public:
-  std::optional<std::string> open_path(const std::filesystem::path& file) override { return record(file.string()); }
-  std::optional<std::string> open_url(const std::string& url) override { return record(url); }
+  Outcome<> open_path(const std::filesystem::path& file) override { return record(file.string()); }
+  Outcome<> open_url(const std::string& url) override { return record(url); }
 
   void fail_with(std::optional<std::string> failure) {
     std::lock_guard lock(mutex_);
@@ -29,10 +31,11 @@ class RecordingOpener final : public DefaultAppOpener {
   }
 
  private:
-  std::optional<std::string> record(std::string target) {
+  Outcome<> record(std::string target) {
     std::lock_guard lock(mutex_);
     opened_.push_back(std::move(target));
-    return failure_;
+    if (failure_) return Failure{*failure_};
+    return {};
   }
   mutable std::mutex mutex_;
   std::vector<std::string> opened_;

@@ -1,4 +1,4 @@
-#include "scripted_dialogs.hpp"
+#include "core/plugins/testing/scripted_dialogs.hpp"
 
 namespace quillane {
 

@@ -2,7 +2,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { Toaster } from 'vue-sonner'
-import { toastError, toastInfo, toastSuccess } from './toast'
+import { toastError, toastInfo, toastSuccess } from './notice'
 
 let host: VueWrapper | undefined
 

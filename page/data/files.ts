@@ -1,0 +1,30 @@
+// Reading and writing a file the teacher chose in a native dialog, as screens
+// use them: the answer is a Result, and a refusal has already been logged.
+import { readFile, writeFile } from '../platform/fs'
+import { logger } from './logger'
+import { dbError, errResult, okResult, type Result } from './result'
+import type { DialogFailure } from './fileDialogs'
+
+export async function readChosenFile(path: string, failure: DialogFailure): Promise<Result<Uint8Array>> {
+  try {
+    return okResult(await readFile(path))
+  } catch (thrown) {
+    logger.error(failure.log, thrown, { path })
+    return errResult(dbError(failure.message))
+  }
+}
+
+export async function writeChosenFile(
+  path: string,
+  bytes: Uint8Array,
+  failure: DialogFailure,
+  context?: Record<string, unknown>,
+): Promise<Result<void>> {
+  try {
+    await writeFile(path, bytes)
+    return okResult()
+  } catch (thrown) {
+    logger.error(failure.log, thrown, context ?? { path })
+    return errResult(dbError(failure.message))
+  }
+}

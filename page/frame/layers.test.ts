@@ -1,0 +1,72 @@
+// The page's arrows point one way: screens → stores and repositories →
+// platform → host, with the engine depending on nothing. Read from the
+// imports of the shipped sources (tests and their helpers may reach across).
+import { readdirSync, readFileSync } from 'node:fs'
+import { dirname, join, relative, resolve } from 'node:path'
+import { fileURLToPath } from 'node:url'
+import { describe, expect, it } from 'vitest'
+
+const root = resolve(dirname(fileURLToPath(import.meta.url)), '..')
+const layers = ['engine', 'platform', 'data', 'exchange', 'frame', 'workspace'] as const
+type Layer = (typeof layers)[number]
+
+interface Edge {
+  from: string
+  to: string
+}
+
+function sources(layer: Layer): string[] {
+  let names: string[]
+  try {
+    names = readdirSync(join(root, layer), { recursive: true, encoding: 'utf8' })
+  } catch {
+    return []
+  }
+  return names
+    .filter((name) => /\.(ts|vue)$/.test(name) && !/\.(test|bench)\.ts$/.test(name))
+    .filter((name) => !name.split('/').includes('testing'))
+    .map((name) => join(root, layer, name))
+}
+
+// Every module of the page that a source imports, as a path from the page folder.
+function edges(): Edge[] {
+  const found: Edge[] = []
+  for (const layer of layers) {
+    for (const file of sources(layer)) {
+      const text = readFileSync(file, 'utf8')
+      for (const [, target] of text.matchAll(/(?:from|import)\s*\(?\s*'(\.[^']*)'/g)) {
+        found.push({ from: relative(root, file), to: relative(root, resolve(dirname(file), target)) })
+      }
+    }
+  }
+  return found
+}
+
+const layerOf = (path: string) => path.split('/')[0]
+
+describe('layers of the page', () => {
+  const all = edges()
+  const crossing = (from: Layer, to: readonly string[]) =>
+    all.filter((edge) => layerOf(edge.from) === from && to.includes(layerOf(edge.to)))
+
+  it('reads the imports it checks', () => {
+    expect(all.some((edge) => edge.from === 'exchange/openExportedFile.ts')).toBe(true)
+  })
+
+  it.each([
+    { layer: 'engine', mayNotReach: ['platform', 'data', 'exchange', 'frame', 'workspace', 'assets'] },
+    { layer: 'platform', mayNotReach: ['engine', 'data', 'exchange', 'frame', 'workspace'] },
+    { layer: 'data', mayNotReach: ['exchange', 'frame', 'workspace'] },
+    { layer: 'exchange', mayNotReach: ['frame', 'workspace'] },
+    // Screens reach the host only through data's wrappers, which answer a Result.
+    { layer: 'frame', mayNotReach: ['platform'] },
+    { layer: 'workspace', mayNotReach: ['platform'] },
+  ] as const)('$layer imports nothing from $mayNotReach', ({ layer, mayNotReach }) => {
+    expect(crossing(layer, mayNotReach)).toEqual([])
+  })
+
+  it('lets nothing but the platform call the bridge', () => {
+    const callers = all.filter((edge) => edge.to === 'platform/invoke' && layerOf(edge.from) !== 'platform')
+    expect(callers).toEqual([])
+  })
+})

@@ -1,0 +1,46 @@
+// "导出 Excel" of every tab: ask where, build the workbook, write it, and
+// offer to open it. Any failure on the way is logged once and shown as one
+// notice; a cancelled dialog does nothing.
+import { chooseSavePath } from '../data/fileDialogs'
+import { writeChosenFile } from '../data/files'
+import { logger } from '../data/logger'
+import { openExportedFile } from '../exchange'
+import { toastInfo, toastSuccess } from '../frame/toast'
+
+export const exportFailedNotice = '导出失败：目标路径不可写或磁盘错误'
+const excelFilter = { name: 'Excel', extensions: ['xlsx'] }
+
+export interface WorkbookExport {
+  defaultPath: string
+  build: () => Uint8Array
+  /** The notice shown once the file is written. */
+  done: string
+  /** The log line of a failure. */
+  log: string
+  context: Record<string, unknown>
+}
+
+export async function exportWorkbook({ defaultPath, build, done, log, context }: WorkbookExport): Promise<void> {
+  const failure = { log, message: exportFailedNotice }
+  const chosen = await chooseSavePath({ defaultPath, filters: [excelFilter] }, failure, context)
+  if (!chosen.ok) {
+    toastInfo(failure.message)
+    return
+  }
+  const path = chosen.value
+  if (path === null) return
+  let bytes: Uint8Array
+  try {
+    bytes = build()
+  } catch (thrown) {
+    logger.error(log, thrown, context)
+    toastInfo(failure.message)
+    return
+  }
+  const written = await writeChosenFile(path, bytes, failure, context)
+  if (!written.ok) {
+    toastInfo(failure.message)
+    return
+  }
+  toastSuccess(done, { action: { label: '打开', onClick: () => void openExportedFile(path) } })
+}

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# The seating tab's figures in Chromium against the test host (full class,
+# every pair excluded): generation drawn and swaps redrawn. Prints, checks nothing.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export QUILLANE_TEST_HOST="${QUILLANE_TEST_HOST:-$here/build/tools/quillane-test-host}"
+cd "$here/page"
+npx vitest run --config vitest.perf.config.ts --reporter=default --silent=false

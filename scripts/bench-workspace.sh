@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Times entering the class page in Chromium against the test host (built by
+# scripts/build.sh). Figures only; no target fails the run.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export QUILLANE_TEST_HOST="${QUILLANE_TEST_HOST:-$here/build/tools/quillane-test-host}"
+cd "$here/page"
+npx vitest bench --run --config vitest.bench-chromium.config.ts
