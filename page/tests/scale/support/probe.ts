@@ -27,8 +27,9 @@ export const probeScript = String.raw`
     firstRowName,
     rowCount: () => rows().length,
     cardCount: () => document.querySelectorAll('[data-testid="class-card"]').length,
-    // Go to a side-bar entry and wait for the check.
+    // Go to a side-bar entry from the top of the page and wait for the check.
     async visit(label, check, timeoutMs = 60000) {
+      document.querySelector('main').scrollTop = 0
       await frame()
       const started = performance.now()
       navButton(label).click()
