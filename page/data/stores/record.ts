@@ -1,12 +1,14 @@
 import { defineStore } from 'pinia'
-import { ref } from 'vue'
+import { ref, shallowRef } from 'vue'
 import { logger } from '../logger'
 import { createRecord, deleteRecord, listRecords } from '../recordRepository'
 import type { AppError } from '../result'
 import type { RecordInput, SeatingRecord } from '../types'
 
 export const useRecordStore = defineStore('record', () => {
-  const records = ref<SeatingRecord[]>([])
+  // A school's records run to thousands with their chart texts: the list is
+  // replaced as a whole, never changed in place, so its rows stay plain objects.
+  const records = shallowRef<SeatingRecord[]>([])
   const loading = ref(false)
   const error = ref<string | null>(null)
 

@@ -27,6 +27,11 @@ export async function execute(host: RunningTestHost, query: string, values: unkn
 }
 
 // Reads rows as the page would see them.
-export async function select(host: RunningTestHost, query: string, values: unknown[] = []): Promise<Record<string, unknown>[]> {
-  return (await call(host, 'plugin:sql|select', { db: database, query, values })) as Record<string, unknown>[]
+export async function select<T = Record<string, unknown>>(host: RunningTestHost, query: string, values: unknown[] = []): Promise<T[]> {
+  return (await call(host, 'plugin:sql|select', { db: database, query, values })) as T[]
+}
+
+// Closes the database, so its file holds every write and can be copied.
+export async function closeDatabase(host: RunningTestHost): Promise<void> {
+  await call(host, 'plugin:sql|close', { db: database })
 }

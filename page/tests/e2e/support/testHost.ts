@@ -1,7 +1,7 @@
 // Starts the test host (the real host core and the built page on 127.0.0.1)
 // on a fresh data folder, and stops it again.
 import { spawn, type ChildProcess } from 'node:child_process'
-import { existsSync, mkdtempSync, rmSync } from 'node:fs'
+import { copyFileSync, existsSync, mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 
@@ -13,12 +13,14 @@ export interface RunningTestHost {
   stop(): Promise<void>
 }
 
-export async function startTestHost(): Promise<RunningTestHost> {
+// `database`: a seating.db to start from, copied into the fresh folder.
+export async function startTestHost(options: { database?: string } = {}): Promise<RunningTestHost> {
   const binary = process.env.QUILLANE_TEST_HOST
   if (!binary || !existsSync(binary)) {
     throw new Error(`QUILLANE_TEST_HOST does not name the built test host (${binary ?? 'unset'})`)
   }
   const dataFolder = mkdtempSync(join(tmpdir(), 'quillane-e2e-'))
+  if (options.database) copyFileSync(options.database, join(dataFolder, 'seating.db'))
   const child = spawn(binary, ['--data-folder', dataFolder], { stdio: ['ignore', 'pipe', 'pipe'] })
   const { origin, key } = await readAnnouncement(child)
   return {

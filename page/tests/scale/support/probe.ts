@@ -1,0 +1,90 @@
+// What the benchmarks run inside the page, as plain script text, so the same
+// probe serves Chromium and the real window's webview. Times are taken in
+// the page: from the action to the frame after the screen shows its result.
+
+export const probeScript = String.raw`
+(() => {
+  if (window.__scale) return
+  const frame = () => new Promise((done) => requestAnimationFrame(done))
+  const rows = () => document.querySelectorAll('[data-testid="record-row"]')
+  const firstRowName = () => rows()[0]?.querySelector('.font-medium')?.textContent.trim() ?? null
+  // The frame after the one in which the check first held: by then it is painted.
+  async function until(check, timeoutMs) {
+    const started = performance.now()
+    for (;;) {
+      await frame()
+      if (check()) break
+      if (performance.now() - started > timeoutMs) throw new Error('timed out: ' + check.toString())
+    }
+    await frame()
+    return performance.now()
+  }
+  function navButton(label) {
+    return [...document.querySelectorAll('nav button')].find((b) => b.textContent.trim() === label)
+  }
+  const filter = () => document.querySelector('select[aria-label="按班级筛选"]')
+  window.__scale = {
+    firstRowName,
+    rowCount: () => rows().length,
+    cardCount: () => document.querySelectorAll('[data-testid="class-card"]').length,
+    // Go to a side-bar entry from the top of the page and wait for the check.
+    async visit(label, check, timeoutMs = 60000) {
+      document.querySelector('main').scrollTop = 0
+      await frame()
+      const started = performance.now()
+      navButton(label).click()
+      return (await until(check, timeoutMs)) - started
+    },
+    async go(hash, check, timeoutMs = 60000) {
+      await frame()
+      const started = performance.now()
+      location.hash = hash
+      return (await until(check, timeoutMs)) - started
+    },
+    async waitFor(check, timeoutMs = 60000) {
+      await until(check, timeoutMs)
+      return true
+    },
+    async chooseClass(label, newestName) {
+      await frame()
+      const select = filter()
+      const started = performance.now()
+      select.selectedIndex = [...select.options].findIndex((o) => o.text.trim() === label)
+      select.dispatchEvent(new Event('change'))
+      return (await until(() => firstRowName() === newestName, 60000)) - started
+    },
+    // Scrolls the page's scroller a fixed step each frame, as a steady wheel
+    // would, and answers the frames per second over the run.
+    async scrollFps(step, frames) {
+      const scroller = document.querySelector('main')
+      scroller.scrollTop = 0
+      await frame()
+      await frame()
+      const times = []
+      for (let i = 0; i < frames; i++) {
+        scroller.scrollTop += step
+        times.push(await frame())
+      }
+      const gaps = times.slice(1).map((t, i) => t - times[i])
+      const seconds = (times[times.length - 1] - times[0]) / 1000
+      return { fps: gaps.length / seconds, worstFrameMs: Math.max(...gaps), reached: scroller.scrollTop }
+    },
+    // The frames per second of the page at rest: the display's rate as the page sees it.
+    async idleFps(frames) {
+      const first = await frame()
+      let last = first
+      for (let i = 0; i < frames; i++) last = await frame()
+      return frames / ((last - first) / 1000)
+    },
+    // Whether the page shows the workspace's roster (a table of students).
+    rosterRows: () => document.querySelectorAll('table tbody tr').length,
+  }
+})()
+`
+
+// Checks, as script text, that the probe's `until` runs in the page.
+export const checks = {
+  homeDrawn: (cards: number) => `() => window.__scale.cardCount() >= ${cards}`,
+  recordsDrawn: (newestName: string) => `() => window.__scale.firstRowName() === ${JSON.stringify(newestName)}`,
+  rosterDrawn: (students: number) => `() => window.__scale.rosterRows() >= ${students}`,
+}

@@ -1,0 +1,100 @@
+// Starts the real program under a virtual display, on a fresh home folder
+// whose data folder holds a given seating.db (or none), with the webview's
+// remote inspector open on a loopback port, and stops it again.
+import { spawn, type ChildProcess } from 'node:child_process'
+import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs'
+import { createServer } from 'node:net'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
+import type { VirtualDisplay } from '../../e2e/support/xvfb'
+import { processTree } from './memory'
+import { InspectorSession } from './inspector'
+import { probeScript } from './probe'
+
+export interface RunningWindow {
+  pid: number
+  // Date.now() when the program was started.
+  startedAt: number
+  page: InspectorSession & { fresh(): Promise<void> }
+  stop(): Promise<void>
+}
+
+function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createServer()
+    server.once('error', reject)
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address() as { port: number }
+      server.close(() => resolve(port))
+    })
+  })
+}
+
+export async function startWindow(program: string, display: VirtualDisplay, database: string | null): Promise<RunningWindow> {
+  const home = mkdtempSync(join(tmpdir(), 'quillane-scale-'))
+  const dataFolder = join(home, 'config/com.quillane.app')
+  mkdirSync(dataFolder, { recursive: true })
+  mkdirSync(join(home, 'runtime'), { mode: 0o700 })
+  if (database) copyFileSync(database, join(dataFolder, 'seating.db'))
+  const address = `127.0.0.1:${await freePort()}`
+  let output = ''
+  const startedAt = Date.now()
+  const child: ChildProcess = spawn(program, [], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+    env: {
+      PATH: process.env.PATH,
+      HOME: home,
+      DISPLAY: display.display,
+      XDG_CONFIG_HOME: join(home, 'config'),
+      XDG_DATA_HOME: join(home, 'data'),
+      XDG_CACHE_HOME: join(home, 'cache'),
+      XDG_RUNTIME_DIR: join(home, 'runtime'),
+      WEBKIT_INSPECTOR_HTTP_SERVER: address,
+    },
+  })
+  child.stdout!.on('data', (chunk: Buffer) => (output += chunk.toString()))
+  child.stderr!.on('data', (chunk: Buffer) => (output += chunk.toString()))
+  const stop = async () => {
+    const tree = child.pid ? processTree(child.pid) : []
+    if (child.exitCode === null && child.signalCode === null) {
+      const exited = new Promise((done) => child.once('exit', done))
+      child.kill('SIGTERM')
+      await exited
+    }
+    // The webview's processes end a moment after the program and may still write their caches.
+    const alive = (pid: number) => {
+      try {
+        return !readFileSync(`/proc/${pid}/stat`, 'utf8').includes(') Z ')
+      } catch {
+        return false
+      }
+    }
+    for (let wait = 0; wait < 100 && tree.some(alive); wait++) await new Promise((done) => setTimeout(done, 100))
+    rmSync(home, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 })
+  }
+  try {
+    const inspector = await InspectorSession.connect(address)
+    // The view starts blank and then loads the program's page; a reload
+    // starts a document without the probe.
+    const loaded = async () => {
+      for (;;) {
+        const shown = await inspector.evaluate<string>(`location.protocol + ' ' + document.readyState + ' ' + typeof window.__scale`, 2000).catch(() => '')
+        if (shown.startsWith('quillane:') && !shown.includes('loading') && shown.endsWith('undefined')) break
+        if (child.exitCode !== null) throw new Error(`the program ended with ${child.exitCode}`)
+        await new Promise((done) => setTimeout(done, 20))
+      }
+      await inspector.evaluate(probeScript)
+    }
+    await loaded()
+    const page = Object.assign(inspector, {
+      async fresh() {
+        await inspector.evaluate(`(location.hash = '#/', setTimeout(() => location.reload(), 0), 0)`)
+        await loaded()
+      },
+    })
+    return { pid: child.pid!, startedAt, page, stop }
+  } catch (failure) {
+    await stop()
+    throw new Error(`the window did not come up: ${String(failure)}\n${output}`)
+  }
+}

@@ -1,0 +1,111 @@
+// The real program under Xvfb, on the school-sized database and on an empty
+// one: start to the home page, the records page, and the memory of the
+// program's processes. A benchmark run: it reports figures and checks none.
+import { existsSync } from 'node:fs'
+import { dirname, join, resolve } from 'node:path'
+import { fileURLToPath } from 'node:url'
+import { afterAll, beforeAll, describe, it } from 'vitest'
+import { startXvfb, type VirtualDisplay } from '../e2e/support/xvfb'
+import { scaleFixture, scale, type ScaleFixture } from './fixture'
+import { watchMemory, type MemorySample } from './support/memory'
+import { checks } from './support/probe'
+import { median, summarise, walkRecords, writeReport, type Report } from './support/scenario'
+import { startWindow } from './support/window'
+
+const repository = resolve(dirname(fileURLToPath(import.meta.url)), '../../..')
+const program = process.env.QUILLANE_PROGRAM ?? join(repository, 'build/host/quillane')
+const rounds = Number(process.env.QUILLANE_SCALE_ROUNDS ?? 5)
+const starts = Number(process.env.QUILLANE_SCALE_STARTS ?? 3)
+
+let fixture: ScaleFixture
+let display: VirtualDisplay
+const report: Report = {}
+const mb = (sample: MemorySample) => ({
+  rssMb: Math.round(sample.rssMb),
+  pssMb: Math.round(sample.pssMb),
+  byProcess: Object.fromEntries(Object.entries(sample.byProcess).map(([name, size]) => [name, Math.round(size)])),
+})
+
+beforeAll(async () => {
+  if (!existsSync(program)) throw new Error(`the program is not built: ${program}`)
+  fixture = await scaleFixture()
+  display = await startXvfb()
+})
+
+afterAll(async () => {
+  await display?.stop()
+  writeReport('window', report)
+})
+
+// Start to the home page drawn; the probe comes in through the inspector, so
+// a page that drew before it arrived counts up to the probe's arrival.
+async function startToHome(database: string | null, cards: number) {
+  const window = await startWindow(program, display, database)
+  const check = cards > 0 ? checks.homeDrawn(cards) : `() => document.body.textContent.includes('还没有班级')`
+  const drawnAt = await window.page.evaluate<number>(`window.__scale.waitFor(${check}).then(() => Date.now())`)
+  return { window, startMs: drawnAt - window.startedAt }
+}
+
+describe(`the real window, ${scale.classes} classes and ${scale.records} records`, () => {
+  it('with an empty database: start, the records page, memory', async () => {
+    const { window, startMs } = await startToHome(null, 0)
+    const memory = watchMemory(window.pid)
+    try {
+      const emptyText = `() => document.body.textContent.includes('暂无排座记录')`
+      for (let round = 0; round < rounds; round++) {
+        await window.page.evaluate(`window.__scale.visit('记录', ${emptyText})`)
+        await window.page.evaluate(`window.__scale.visit('首页', () => document.body.textContent.includes('还没有班级'))`)
+      }
+    } finally {
+      const { peak, last } = memory.stop()
+      report.empty = { startToHomeMs: startMs, peak: mb(peak), atRest: mb(last) }
+      await window.stop()
+    }
+  })
+
+  it('with the school-sized database: start to the home page', async () => {
+    const samples: number[] = []
+    for (let start = 0; start < starts; start++) {
+      const { window, startMs } = await startToHome(fixture.database, scale.classes)
+      samples.push(startMs)
+      await window.stop()
+    }
+    report.startToHomeMedianMs = median(samples)
+    report.startSamples = samples
+  })
+
+  it('with the school-sized database: the records page', async () => {
+    const { window } = await startToHome(fixture.database, scale.classes)
+    try {
+      Object.assign(report, summarise(await walkRecords(window.page, fixture, rounds)))
+      report.idleFps = Math.round(await window.page.evaluate<number>('window.__scale.idleFps(120)'))
+      // What the webview manages scrolling a page that draws nothing anew:
+      // the home page's cards, all there from the start.
+      await window.page.evaluate(`window.__scale.visit('首页', ${checks.homeDrawn(scale.classes)})`)
+      report.homeScrollFps = Math.round((await window.page.evaluate<{ fps: number }>('window.__scale.scrollFps(30, 240)')).fps)
+    } finally {
+      await window.stop()
+    }
+  })
+
+  // The same road as with the empty database, on one document: the records
+  // page visited again and again, filtered, cleared and scrolled.
+  it('with the school-sized database: memory', async () => {
+    const { window } = await startToHome(fixture.database, scale.classes)
+    const memory = watchMemory(window.pid)
+    try {
+      const page = window.page
+      for (let round = 0; round < rounds; round++) {
+        await page.evaluate(`window.__scale.visit('记录', ${checks.recordsDrawn(fixture.newestName)})`)
+        await page.evaluate(`window.__scale.chooseClass(${JSON.stringify(fixture.someClassName)}, ${JSON.stringify(fixture.someClassNewestName)})`)
+        await page.evaluate(`window.__scale.chooseClass('全部班级', ${JSON.stringify(fixture.newestName)})`)
+        await page.evaluate('window.__scale.scrollFps(40, 120)')
+        await page.evaluate(`window.__scale.visit('首页', ${checks.homeDrawn(scale.classes)})`)
+      }
+    } finally {
+      const { peak, last } = memory.stop()
+      report.full = { peak: mb(peak), atRest: mb(last) }
+      await window.stop()
+    }
+  })
+})

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Benchmarks at the size of a real school: 200 classes of 70 students and
+# 5,000 saved charts, in Chromium against the test host and in the real
+# window under Xvfb. Prints the figures beside the targets; fails only when
+# a run breaks, never on a figure.
+#   QUILLANE_SCALE_ROUNDS  visits per figure (5)
+#   QUILLANE_SCALE_STARTS  program starts for the start figure (3)
+#   QUILLANE_SCALE_SKIP_BUILD=1  measure what build/ holds now
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+if [ "${QUILLANE_SCALE_SKIP_BUILD:-}" != 1 ]; then
+  "$here/scripts/install-deps.sh"
+  "$here/scripts/build.sh"
+fi
+export QUILLANE_TEST_HOST="${QUILLANE_TEST_HOST:-$here/build/tools/quillane-test-host}"
+reports="$here/build/bench/scale"
+rm -f "$reports"/report-*.json
+cd "$here/page"
+# The real window is reached through its inspector's WebSocket.
+NODE_OPTIONS="--experimental-websocket ${NODE_OPTIONS:-}" \
+  npx vitest run --config vitest.scale.config.ts "$@"
+node - "$reports" <<'SUMMARY'
+const { existsSync, readFileSync } = require('node:fs')
+const folder = process.argv[2]
+const read = (name) => (existsSync(`${folder}/report-${name}.json`) ? JSON.parse(readFileSync(`${folder}/report-${name}.json`, 'utf8')) : null)
+const verdict = (ok) => (ok ? 'met' : 'NOT met')
+const screens = (r) => [
+  ['start to the home page (200 cards)', r.startToHomeMedianMs ?? r.homeDrawnMedianMs],
+  ['records page drawn (5,000 rows)', r.recordsDrawnMedianMs],
+  ['filtered to one class', r.filterMedianMs],
+  ['filter cleared', r.clearFilterMedianMs],
+  ['class with 100 records, roster drawn', r.rosterDrawnMedianMs],
+]
+for (const [name, r] of [['Chromium', read('chromium')], ['real window', read('window')]]) {
+  if (!r) continue
+  console.log(`\n${name}`)
+  for (const [label, ms] of screens(r)) {
+    if (typeof ms !== 'number') console.log(`  ${label}: ${ms ?? 'not measured'}`)
+    else console.log(`  ${label}: ${ms} ms median (target < 500 ms: ${verdict(ms < 500)})`)
+  }
+  const display = r.idleFps ?? 60
+  console.log(`  scrolling: ${r.scrollMedianFps} fps, worst frame ${r.scrollWorstFrameMs} ms (display ${display} fps: ${verdict(r.scrollMedianFps >= display * 0.95)})`)
+  if (r.homeScrollFps) console.log(`  for reference, scrolling the home page, which draws nothing anew: ${r.homeScrollFps} fps`)
+  if (r.empty && r.full) {
+    const more = r.full.peak.rssMb - r.empty.peak.rssMb
+    console.log(`  memory peak: ${r.full.peak.rssMb} MB RSS (${r.full.peak.pssMb} MB PSS) against ${r.empty.peak.rssMb} MB (${r.empty.peak.pssMb} MB) empty: +${more} MB (target < +300 MB: ${verdict(more < 300)})`)
+    console.log(`  memory at rest: ${r.full.atRest.rssMb} MB RSS against ${r.empty.atRest.rssMb} MB empty`)
+  }
+}
+SUMMARY
