@@ -131,10 +131,12 @@ describe('RulePanel', () => {
   it('closes on "关闭" and on a press that starts and ends on the scrim, not on one that starts in the panel', async () => {
     await mountPanel()
     const scrim = document.body.querySelector<HTMLElement>('[data-testid="drawer-scrim"]')!
-    panel().dispatchEvent(new Event('pointerdown', { bubbles: true }))
+    panel().dispatchEvent(new MouseEvent('mousedown', { bubbles: true }))
+    scrim.dispatchEvent(new MouseEvent('mouseup', { bubbles: true }))
     scrim.dispatchEvent(new MouseEvent('click', { bubbles: true }))
     expect(wrapper!.emitted('close')).toBeUndefined()
-    scrim.dispatchEvent(new Event('pointerdown', { bubbles: true }))
+    scrim.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }))
+    scrim.dispatchEvent(new MouseEvent('mouseup', { bubbles: true }))
     scrim.dispatchEvent(new MouseEvent('click', { bubbles: true }))
     expect(wrapper!.emitted('close')).toHaveLength(1)
     await click(buttonNamed('关闭'))
