@@ -127,6 +127,10 @@ TestHost::TestHost(TestHostEnvironment environment) : state_(std::make_unique<St
   // with an empty answer; the core answers it (403 or 415) without its body.
   // The body is left unread, so the connection ends with the answer.
   s.server.set_pre_routing_handler([&s](const httplib::Request& request, httplib::Response& response) {
+    // Answers go uncompressed: on loopback the library's brotli costs tens of
+    // milliseconds for a small answer and seconds for a large one. The request
+    // is the server's own object, handed over as const only by its interface.
+    const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
     if (!request.is_multipart_form_data()) return httplib::Server::HandlerResponse::Unhandled;
     s.serve(request, response);
     response.set_header("Connection", "close");
