@@ -13,8 +13,6 @@ import type { LayoutMode, Student } from '../data/types'
 import { readRecord, type GroupingInputs, type GroupLayoutInputs } from './recordCodec'
 import { initialStudentForm } from './roster/studentForm'
 
-export { initialStudentForm, type StudentForm } from './roster/studentForm'
-
 export type WorkspaceTab = 'roster' | 'seating' | 'grouping'
 
 export const workspaceTabs: { key: WorkspaceTab; label: string }[] = [
