@@ -189,6 +189,31 @@ export class WindowDriver {
     )
   }
 
+  /**
+   * The element once it is shown and has stopped moving: two reads in a row
+   * give the same place and size, so a dialog still growing in is not clicked
+   * where it will not be.
+   */
+  async waitForStill(query: Query, timeoutMs?: number): Promise<Accessible> {
+    let last: Accessible | null = null
+    return this.until(
+      `${describeQuery(query)} to stand still`,
+      async () => {
+        const item = (await this.find(query)).find((found) => found.width > 0 && found.height > 0) ?? null
+        const still =
+          item !== null &&
+          last !== null &&
+          item.x === last.x &&
+          item.y === last.y &&
+          item.width === last.width &&
+          item.height === last.height
+        last = item
+        return still ? item : null
+      },
+      timeoutMs,
+    )
+  }
+
   async waitUntilGone(query: Query, timeoutMs?: number): Promise<void> {
     await this.until(`${describeQuery(query)} to go`, async () => (await this.find(query)).length === 0, timeoutMs)
   }
@@ -203,7 +228,7 @@ export class WindowDriver {
 
   /** A left click in the middle of what the query names (its first line, for a tall one). */
   async click(query: Query): Promise<Accessible> {
-    const target = await this.waitFor(query)
+    const target = await this.waitForStill(query)
     await this.clickAt(target)
     return target
   }
@@ -226,7 +251,7 @@ export class WindowDriver {
    * shows something else is typed again.
    */
   async fill(query: Query, text: string): Promise<void> {
-    const field = await this.waitFor(query)
+    const field = await this.waitForStill(query)
     const sameField = (item: Accessible) =>
       item.x === field.x && item.y === field.y && item.width === field.width && item.height === field.height
     let shown = ''
