@@ -1,6 +1,6 @@
 // Case folding for protocol texts (header names, media types, schemes, file
 // extensions, tag names): only A to Z change, whatever the locale, so the
-// bytes of a UTF-8 text pass unchanged.
+// bytes of a UTF-8 text pass unchanged. And whether bytes are ASCII alone.
 #pragma once
 
 #include <string>
@@ -15,6 +15,14 @@ inline std::string ascii_lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = ascii_lower(c);
   return out;
+}
+
+// Branch-free, so a text of megabytes is checked at memory speed.
+template <typename Bytes>
+constexpr bool is_ascii(const Bytes& bytes) {
+  unsigned char high = 0;
+  for (const auto byte : bytes) high |= static_cast<unsigned char>(byte);
+  return high < 0x80;
 }
 
 }  // namespace quillane

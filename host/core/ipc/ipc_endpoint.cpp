@@ -10,6 +10,7 @@
 #include "core/bridge/json_text.hpp"
 #include "core/bridge/percent_decode.hpp"
 #include "core/bridge/utf8.hpp"
+#include "core/ipc/raw_deflate.hpp"
 
 namespace quillane {
 namespace {
@@ -48,9 +49,24 @@ HttpResponse to_http(CommandResponse response, const std::string& origin) {
   return failure(400, response.error, origin);
 }
 
+enum class Holding { none, plain, deflated };
+
+Holding holding_asked(const HttpRequest& request) {
+  const auto it = request.headers.find(std::string(large_answer_header));
+  if (it == request.headers.end()) return Holding::none;
+  if (it->second == large_answer_hold) return Holding::plain;
+  if (it->second == large_answer_hold_deflated) return Holding::deflated;
+  return Holding::none;
+}
+
 // A large answer stays here and the call answers its name (see held_answer_type).
-HttpResponse hold_if_large(HttpResponse response, HeldAnswers& held) {
+HttpResponse hold_if_large(HttpResponse response, HeldAnswers& held, Holding holding) {
   if (response.status != 200 || response.body.size() < large_answer_bytes) return response;
+  if (holding == Holding::deflated) {
+    auto& type = response.headers["Content-Type"];
+    if (type == "application/json" && is_ascii(response.body)) type += held_ascii_charset;
+    response.body = raw_deflate(response.body);
+  }
   HttpResponse name;
   name.status = 200;
   name.headers = response.headers;
@@ -103,8 +119,8 @@ IpcEndpoint::IpcEndpoint(std::shared_ptr<const Dispatcher> dispatcher, IpcSettin
 }
 
 void IpcEndpoint::handle(HttpRequest request, CallingContext context, Done done) const {
-  const auto hold = request.headers.find(std::string(large_answer_header));
-  std::shared_ptr<HeldAnswers> held = hold != request.headers.end() && hold->second == "hold" ? held_ : nullptr;
+  const auto holding = holding_asked(request);
+  std::shared_ptr<HeldAnswers> held = holding == Holding::none ? nullptr : held_;
   CommandRequest command;
   std::optional<HttpResponse> early;
   try {
@@ -117,9 +133,9 @@ void IpcEndpoint::handle(HttpRequest request, CallingContext context, Done done)
     return;
   }
   dispatcher_->dispatch(std::move(command), [done = std::move(done), origin = settings_.page_origin,
-                                             held = std::move(held)](CommandResponse response) {
+                                             held = std::move(held), holding](CommandResponse response) {
     auto answer = to_http(std::move(response), origin);
-    done(held ? hold_if_large(std::move(answer), *held) : std::move(answer));
+    done(held ? hold_if_large(std::move(answer), *held, holding) : std::move(answer));
   });
 }
 

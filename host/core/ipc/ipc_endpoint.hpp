@@ -21,14 +21,20 @@ namespace quillane {
 inline constexpr std::string_view invoke_key_header = "quillane-invoke-key";
 
 // A call whose answer may be held (the script message channel, docs/ipc.md)
-// carries this header with the value "hold". An answer of at least
-// large_answer_bytes then is held, and the call answers its name instead, with
-// the content type held_answer_type. The page fetches it with a POST of the
-// base followed by held_answer_path and the name, with the key.
+// carries this header with the value "hold" or "hold-deflated". An answer of
+// at least large_answer_bytes then is held, and the call answers its name
+// instead, with the content type held_answer_type. The page fetches it with a
+// POST of the base followed by held_answer_path and the name, with the key;
+// for "hold-deflated" the fetched body is the answer in raw DEFLATE, under the
+// answer's own content type, to which a JSON text of ASCII alone adds
+// held_ascii_charset, so the page may read it as Latin-1.
 inline constexpr std::string_view large_answer_header = "quillane-large-answer";
+inline constexpr std::string_view large_answer_hold = "hold";
+inline constexpr std::string_view large_answer_hold_deflated = "hold-deflated";
 inline constexpr std::string_view held_answer_type = "application/x-quillane-held";
 inline constexpr std::string_view held_answer_path = "~held/";
 inline constexpr std::size_t large_answer_bytes = 256 * 1024;
+inline constexpr std::string_view held_ascii_charset = "; charset=us-ascii";
 
 struct IpcSettings {
   // Where calls arrive; the command name follows it, percent-encoded:

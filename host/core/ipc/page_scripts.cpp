@@ -53,11 +53,36 @@ constexpr std::string_view bridge_body = R"js(
   const asText = (error) => {
     throw typeof error === 'string' ? error : String((error && error.message) || error);
   };
-  const byFetch = async (path, headers, body) => {
+  // Bytes cost far more to carry into the page than to inflate, so a large
+  // answer comes deflated where the page can inflate it.
+  const inflates = typeof DecompressionStream === 'function';
+  // The inflated chunks as they come, joined only when there are several:
+  // the inflater mostly hands over the whole answer at once.
+  const inflated = async (body) => {
+    const reader = body.pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+    const chunks = [];
+    let size = 0;
+    for (let part = await reader.read(); !part.done; part = await reader.read()) {
+      chunks.push(part.value);
+      size += part.value.byteLength;
+    }
+    if (chunks.length === 1) return chunks[0];
+    const joined = new Uint8Array(size);
+    let at = 0;
+    for (const chunk of chunks) joined.set(chunk, at), (at += chunk.byteLength);
+    return joined;
+  };
+  const byFetch = async (path, headers, body, deflated = false) => {
     const response = await fetch(base + path, { method: 'POST', headers, body });
     if (!response.ok) throw failureText(response.status, await response.text());
     const type = response.headers.get('Content-Type') || '';
-    return type.startsWith(octet) ? response.arrayBuffer() : JSON.parse(await response.text());
+    if (!deflated) return type.startsWith(octet) ? response.arrayBuffer() : JSON.parse(await response.text());
+    // An inflated body's text() is several times slower than decoding its
+    // bytes, and a text of ASCII alone (the host says so) is read as Latin-1,
+    // many times faster than as UTF-8 and the same text.
+    const bytes = await inflated(response.body);
+    if (type.startsWith(octet)) return bytes.buffer.byteLength === bytes.byteLength ? bytes.buffer : bytes.slice().buffer;
+    return JSON.parse(new TextDecoder(type.endsWith('charset=us-ascii') ? 'latin1' : 'utf-8').decode(bytes));
   };
   // The message and its reply are each one text of three parts (docs/ipc.md).
   const answered = (reply) => {
@@ -68,17 +93,18 @@ constexpr std::string_view bridge_body = R"js(
       const type = reply.slice(typeAt, payloadAt - 1);
       const payload = reply.slice(payloadAt);
       if (status < 200 || status > 299) throw failureText(status, payload);
-      if (type === held) return byFetch('~held/' + payload, { 'Quillane-Invoke-Key': key }).catch(asText);
+      if (type === held) return byFetch('~held/' + payload, { 'Quillane-Invoke-Key': key }, undefined, inflates).catch(asText);
       return type.startsWith(octet) ? fromBase64(payload) : JSON.parse(payload);
     } catch (error) {
       asText(error);
     }
   };
   // The headers of a call that brings none of its own, as the message sends them.
-  const plainHeaders = JSON.stringify({ 'Content-Type': 'application/json', 'Quillane-Invoke-Key': key, 'Quillane-Large-Answer': 'hold' });
+  const hold = inflates ? 'hold-deflated' : 'hold';
+  const plainHeaders = JSON.stringify({ 'Content-Type': 'application/json', 'Quillane-Invoke-Key': key, 'Quillane-Large-Answer': hold });
   const messageHeaders = (headers) => {
     for (const _name in headers)
-      return JSON.stringify({ ...headers, 'Content-Type': 'application/json', 'Quillane-Invoke-Key': key, 'Quillane-Large-Answer': 'hold' });
+      return JSON.stringify({ ...headers, 'Content-Type': 'application/json', 'Quillane-Invoke-Key': key, 'Quillane-Large-Answer': hold });
     return plainHeaders;
   };
   const invoke = (command, payload = {}, headers = {}) => {

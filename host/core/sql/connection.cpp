@@ -62,7 +62,10 @@ Outcome<std::unique_ptr<Connection>> Connection::open(const ConnectionOptions& o
   if (rc != SQLITE_OK) return open_failure(db, rc);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, busy_timeout_ms);
+  // Sorting a long list (every saved chart, newest first) stays in memory
+  // instead of spilling to temporary files.
   if (sqlite3_exec(db, "PRAGMA foreign_keys = ON", nullptr, nullptr, nullptr) != SQLITE_OK ||
+      sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr) != SQLITE_OK ||
       sqlite3_exec(db, schema_probe, nullptr, nullptr, nullptr) != SQLITE_OK)
     return open_failure(db, SQLITE_ERROR);
   return std::unique_ptr<Connection>(new Connection(db));

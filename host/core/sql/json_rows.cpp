@@ -1,39 +1,98 @@
 #include "core/sql/json_rows.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
+#include "core/bridge/ascii.hpp"
 #include "core/bridge/utf8.hpp"
 
 namespace quillane {
 namespace {
 
-void append(Bytes& out, std::string_view text) { out.insert(out.end(), text.begin(), text.end()); }
+// Byte pointers of the same type, so the copy is one memmove.
+void append(Bytes& out, std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  out.insert(out.end(), bytes, bytes + text.size());
+}
 
-void append_escaped(Bytes& out, std::string_view text) {
+// What each byte becomes inside a JSON string: 0 for itself, the letter of
+// its two-character escape, 'u' for \u00XX, or for a byte of a multi-byte
+// UTF-8 sequence: '2', '3' or '4' for a leading byte, 'c' for the others.
+constexpr std::array<char, 256> escapes = [] {
+  std::array<char, 256> table{};
+  for (int c = 0; c < 0x20; ++c) table[c] = 'u';
+  table['"'] = '"';
+  table['\\'] = '\\';
+  table['\b'] = 'b';
+  table['\f'] = 'f';
+  table['\n'] = 'n';
+  table['\r'] = 'r';
+  table['\t'] = 't';
+  for (int c = 0x80; c < 0xc0; ++c) table[c] = 'c';
+  for (int c = 0xc0; c < 0xe0; ++c) table[c] = '2';
+  for (int c = 0xe0; c < 0xf0; ++c) table[c] = '3';
+  for (int c = 0xf0; c < 0x100; ++c) table[c] = '4';
+  return table;
+}();
+
+// Bytes written for one input byte; a code point beyond the BMP is a pair.
+constexpr std::size_t escaped_size(char escape) {
+  switch (escape) {
+    case 0: return 1;
+    case 'c': return 0;
+    case 'u': case '2': case '3': return 6;
+    case '4': return 12;
+    default: return 2;
+  }
+}
+
+std::uint8_t* write_unit(std::uint8_t* to, std::uint32_t unit) {
   static constexpr char hex[] = "0123456789abcdef";
-  std::size_t plain = 0;  // start of the run not yet copied
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    append(out, text.substr(plain, i - plain));
-    plain = i + 1;
-    switch (c) {
-      case '"': append(out, "\\\""); break;
-      case '\\': append(out, "\\\\"); break;
-      case '\b': append(out, "\\b"); break;
-      case '\f': append(out, "\\f"); break;
-      case '\n': append(out, "\\n"); break;
-      case '\r': append(out, "\\r"); break;
-      case '\t': append(out, "\\t"); break;
-      default: {
-        const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-        append(out, std::string_view(escape, sizeof escape));
+  *to++ = '\\';
+  *to++ = 'u';
+  for (int shift = 12; shift >= 0; shift -= 4) *to++ = hex[(unit >> shift) & 15];
+  return to;
+}
+
+// Valid UTF-8 in, ASCII out: every code point beyond ASCII as \uXXXX, as
+// nlohmann::json writes with ensure_ascii. An answer of ASCII alone can be
+// read in the page as Latin-1, which is many times faster than decoding
+// UTF-8. Texts of saved charts are full of quotes: the escaped size is
+// counted first, so the text is written in one pass into its place.
+void append_escaped(Bytes& out, std::string_view text) {
+  std::size_t size = 0;
+  for (const char c : text) size += escaped_size(escapes[static_cast<unsigned char>(c)]);
+  if (size == text.size()) return append(out, text);
+  const auto at = out.size();
+  out.resize(at + size);
+  auto* to = out.data() + at;
+  const auto* from = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto* end = from + text.size();
+  while (from < end) {
+    const std::uint8_t byte = *from++;
+    const char escape = escapes[byte];
+    if (escape == 0) {
+      *to++ = byte;
+    } else if (escape == 'u') {
+      to = write_unit(to, byte);
+    } else if (escape >= '2' && escape <= '4') {
+      const int trailing = escape - '1';
+      std::uint32_t point = byte & (0x3f >> trailing);
+      for (int i = 0; i < trailing; ++i) point = (point << 6) | (*from++ & 0x3f);
+      if (point >= 0x10000) {
+        point -= 0x10000;
+        to = write_unit(to, 0xd800 + (point >> 10));
+        to = write_unit(to, 0xdc00 + (point & 0x3ff));
+      } else {
+        to = write_unit(to, point);
       }
+    } else {
+      *to++ = '\\';
+      *to++ = static_cast<std::uint8_t>(escape);
     }
   }
-  append(out, text.substr(plain));
 }
 
 template <typename Number>
@@ -51,12 +110,6 @@ void append_real(Bytes& out, double value) {
   const std::string_view written(text, static_cast<std::size_t>(end - text));
   append(out, written);
   if (written.find_first_of(".e") == std::string_view::npos) append(out, ".0");
-}
-
-bool is_ascii(std::string_view text) {
-  unsigned char high = 0;
-  for (const char c : text) high |= static_cast<unsigned char>(c);
-  return high < 0x80;
 }
 
 }  // namespace

@@ -33,8 +33,9 @@ class JsonRows {
   bool first_row_ = true;
 };
 
-// Appends text as a JSON string: quoted, escaped as nlohmann::json dumps it,
-// invalid UTF-8 replaced as to_valid_utf8 does.
+// Appends text as a JSON string of ASCII alone: quoted, escaped as
+// nlohmann::json dumps it with ensure_ascii, invalid UTF-8 replaced as
+// to_valid_utf8 does.
 void append_json_string(Bytes& out, std::string_view text);
 
 }  // namespace quillane

@@ -1,9 +1,11 @@
 #include "core/ipc/ipc_endpoint.hpp"
 
 #include <gtest/gtest.h>
+#include <libdeflate.h>
 
 #include <atomic>
 #include <future>
+#include <memory>
 
 namespace quillane {
 namespace {
@@ -212,6 +214,48 @@ TEST(IpcEndpoint, HoldsALargeAnswerForOneFetchWithTheKeyFromOurPage) {
   EXPECT_EQ(again.status, 404) << "a held answer is fetched once";
   EXPECT_TRUE(Json::parse(text(again), nullptr, false).is_string());
   EXPECT_EQ(fetch("0123456789abcdef0123456789abcdef").status, 404);
+}
+
+// A held answer asked for deflated comes as raw DEFLATE of the same answer;
+// a JSON text of ASCII alone says so in its type.
+TEST(IpcEndpoint, HoldsALargeAnswerDeflatedWhenAsked) {
+  Fixture f;
+  const auto held = [&](const std::string& text, const std::string& how) {
+    const auto named = f.call(post("plugin%3Aecho%7Cjson", Json{{"text", text}}.dump(),
+                                   {{"content-type", "application/json"}, {std::string(large_answer_header), how}}));
+    EXPECT_EQ(named.headers.at("Content-Type"), held_answer_type) << how;
+    return f.call(post(std::string(held_answer_path) + std::string(named.body.begin(), named.body.end()), "", {}));
+  };
+  const auto inflate = [](const HttpResponse& answer) {
+    const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    std::string out(4 * large_answer_bytes, '\0');
+    std::size_t size = 0;
+    EXPECT_EQ(libdeflate_deflate_decompress(inflater.get(), answer.body.data(), answer.body.size(), out.data(),
+                                            out.size(), &size),
+              LIBDEFLATE_SUCCESS);
+    out.resize(size);
+    return Json::parse(out)["args"]["text"].get<std::string>();
+  };
+  const std::string ascii(large_answer_bytes, 'x');
+  const std::string wide = "二" + std::string(large_answer_bytes, 'y');
+
+  const auto deflated = held(ascii, "hold-deflated");
+  EXPECT_LT(deflated.body.size(), large_answer_bytes / 50) << "a repetitive answer shrinks";
+  EXPECT_EQ(deflated.headers.at("Content-Type"), "application/json; charset=us-ascii");
+  EXPECT_EQ(inflate(deflated), ascii);
+
+  const auto deflated_wide = held(wide, "hold-deflated");
+  EXPECT_EQ(deflated_wide.headers.at("Content-Type"), "application/json");
+  EXPECT_EQ(inflate(deflated_wide), wide);
+
+  const auto plain = held(ascii, "hold");
+  EXPECT_EQ(plain.headers.at("Content-Type"), "application/json") << "only a deflated answer is marked";
+  EXPECT_EQ(Json::parse(plain.body)["args"]["text"], ascii);
+
+  const auto unknown = f.call(post("plugin%3Aecho%7Cjson", Json{{"text", ascii}}.dump(),
+                                   {{"content-type", "application/json"}, {std::string(large_answer_header), "zip"}}));
+  EXPECT_EQ(unknown.headers.at("Content-Type"), "application/json") << "an unknown way is answered in full";
 }
 
 TEST(IpcEndpoint, PreflightTellsOurPageWhatItMaySendAndRunsNothing) {

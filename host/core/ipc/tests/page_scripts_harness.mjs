@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict'
 import { readFileSync } from 'node:fs'
 import vm from 'node:vm'
+import { deflateRawSync } from 'node:zlib'
 
 const [bridgeFile, dialogFile, linksFile] = process.argv.slice(2)
 const load = (file, context) => vm.runInContext(readFileSync(file, 'utf8'), context)
@@ -117,6 +118,37 @@ async function messages() {
   assert.equal(fetched.at(-1).init.headers['Content-Type'], 'application/octet-stream')
 }
 
+// Where the page can inflate, large answers are asked for deflated, and the
+// held answer is inflated; a text the host marks as ASCII reads the same.
+async function deflatedMessages() {
+  const sent = []
+  let held = () => new Response(deflateRawSync('[{"n":"二"}]'), { headers: { 'Content-Type': 'application/json' } })
+  const channel = { postMessage: async (text) => (sent.push(text), '200\napplication/x-quillane-held\n0123abcd') }
+  const fetch = async () => held()
+  const context = sandbox({ fetch, Response, TextDecoder, DecompressionStream, webkit: { messageHandlers: { quillane: channel } } })
+  load(bridgeFile, context)
+  const ipc = context.__QUILLANE_IPC__
+
+  assert.deepEqual(await ipc.invoke('plugin:sql|select', {}), [{ n: '二' }])
+  assert.equal(JSON.parse(sent.at(-1).split('\n')[1])['Quillane-Large-Answer'], 'hold-deflated')
+
+  const ascii = '[{"n":"\\u4e8c","pad":"' + 'x'.repeat(300000) + '"}]'
+  held = () => new Response(deflateRawSync(ascii), { headers: { 'Content-Type': 'application/json; charset=us-ascii' } })
+  const rows = await ipc.invoke('plugin:sql|select', {})
+  assert.equal(rows[0].n, '二')
+  assert.equal(rows[0].pad.length, 300000)
+
+  held = () => new Response(deflateRawSync(Buffer.from([5, 6])), { headers: { 'Content-Type': 'application/octet-stream' } })
+  const bytes = await ipc.invoke('plugin:fs|read_file', { path: 'a' })
+  assert.equal(Object.prototype.toString.call(bytes), '[object ArrayBuffer]')
+  assert.deepEqual([...new Uint8Array(bytes)], [5, 6])
+
+  held = () => new Response(JSON.stringify('no answer is held under this name'), { status: 404 })
+  assert.equal(await ipc.invoke('plugin:sql|select', {}).then(() => 'resolved', (e) => e), 'no answer is held under this name')
+  held = () => new Response(new Uint8Array([1, 2, 3]), { headers: { 'Content-Type': 'application/json' } })
+  assert.equal(typeof (await ipc.invoke('plugin:sql|select', {}).then(() => 'resolved', (e) => e)), 'string', 'a broken body rejects with a text')
+}
+
 async function dialogs() {
   const calls = []
   const context = sandbox()
@@ -193,7 +225,7 @@ async function links() {
   }
 }
 
-for (const [name, run] of [['bridge', bridge], ['messages', messages], ['dialogs', dialogs], ['links', links]]) {
+for (const [name, run] of [['bridge', bridge], ['messages', messages], ['deflated messages', deflatedMessages], ['dialogs', dialogs], ['links', links]]) {
   try {
     await run()
     console.log(`ok ${name}`)

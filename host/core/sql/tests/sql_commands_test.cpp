@@ -66,12 +66,17 @@ TEST_F(SqlCommandTest, AnswersStoredValuesByTheirStorageClass) {
   EXPECT_EQ(rows[0]["height"], 170);
 }
 
-TEST_F(SqlCommandTest, RowsAreWrittenAsJsonTextWithEscapesAndOneMemberPerName) {
-  const auto answer = select("SELECT 'a\"b\\c' || char(10, 1, 0x7f) || '二' AS \"q\"\"uote\", 1 AS d, 2.5e-7 AS d, 2 AS e");
+TEST_F(SqlCommandTest, RowsAreWrittenAsAsciiJsonTextWithEscapesAndOneMemberPerName) {
+  const auto answer =
+      select("SELECT 'a\"b\\c' || char(10, 1, 0x7f) || '二é😀' AS \"q\"\"uo二te\", 1 AS d, 2.5e-7 AS d, 2 AS e");
   ASSERT_EQ(answer.kind, CommandResponse::Kind::json_text);
-  // A repeated name keeps its first place and its last value.
-  EXPECT_EQ(std::string(answer.bytes.begin(), answer.bytes.end()),
-            "[{\"q\\\"uote\":\"a\\\"b\\\\c\\n\\u0001\x7f二\",\"d\":2.5e-07,\"e\":2}]");
+  // Beyond ASCII every code point is escaped, past the BMP as a pair; a
+  // repeated name keeps its first place and its last value.
+  const std::string text(answer.bytes.begin(), answer.bytes.end());
+  EXPECT_EQ(text,
+            "[{\"q\\\"uo\\u4e8cte\":\"a\\\"b\\\\c\\n\\u0001\x7f\\u4e8c\\u00e9\\ud83d\\ude00\","
+            "\"d\":2.5e-07,\"e\":2}]");
+  EXPECT_EQ(Json::parse(text)[0]["q\"uo二te"], "a\"b\\c\n\x01\x7f二é😀");
   EXPECT_EQ(ok(select("SELECT 1 AS x WHERE 0")), Json::array());
 }
 
