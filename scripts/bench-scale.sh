@@ -26,7 +26,8 @@ const read = (name) => (existsSync(`${folder}/report-${name}.json`) ? JSON.parse
 const verdict = (ok) => (ok ? 'met' : 'NOT met')
 const screens = (r) => [
   ['start to the home page (200 cards)', r.startToHomeMedianMs ?? r.homeDrawnMedianMs],
-  ['records page drawn (5,000 rows)', r.recordsDrawnMedianMs],
+  ['records page drawn (5,000 rows): the newest rows shown', r.recordsDrawnMedianMs],
+  ['records page drawn (5,000 rows): every record in the list', r.recordsWholeMedianMs],
   ['filtered to one class', r.filterMedianMs],
   ['filter cleared', r.clearFilterMedianMs],
   ['class with 100 records, roster drawn', r.rosterDrawnMedianMs],

@@ -26,15 +26,39 @@ function toRecord(row: RowObject): SeatingRecord {
   }
 }
 
-export function listRecords(classId?: number): Promise<Result<SeatingRecord[]>> {
+// A school's list runs to thousands of charts: `onLeading` may see the
+// newest records while the rest still arrive, each time all read so far.
+export function listRecords(
+  classId?: number,
+  onLeading?: (records: SeatingRecord[]) => void,
+): Promise<Result<SeatingRecord[]>> {
   return guarded('查询排座记录失败', { classId }, async (db) => {
+    const read: SeatingRecord[] = []
+    // A row of the wrong shape stops the early reading; the whole answer below reports it.
+    let readable = true
+    const onRows = onLeading
+      ? (rows: RowObject[]) => {
+          if (!readable) return
+          try {
+            for (const row of rows) read.push(toRecord(row))
+          } catch {
+            readable = false
+            return
+          }
+          onLeading(read.slice())
+        }
+      : undefined
     const rows =
       classId === undefined
-        ? await db.select(`SELECT ${recordColumns} FROM seating_records ORDER BY created_at DESC`)
-        : await db.select(`SELECT ${recordColumns} FROM seating_records WHERE class_id = $1 ORDER BY created_at DESC`, [
-            classId,
-          ])
-    return okResult(rows.map(toRecord))
+        ? await db.select(`SELECT ${recordColumns} FROM seating_records ORDER BY created_at DESC`, [], onRows)
+        : await db.select(
+            `SELECT ${recordColumns} FROM seating_records WHERE class_id = $1 ORDER BY created_at DESC`,
+            [classId],
+            onRows,
+          )
+    const done = readable ? read : []
+    for (let i = done.length; i < rows.length; i++) done.push(toRecord(rows[i]))
+    return okResult(done)
   })
 }
 

@@ -34,8 +34,17 @@ export class DatabaseHandle {
     return { lastInsertId: answer[1], rowsAffected: answer[0] }
   }
 
-  async select<T extends RowObject = RowObject>(query: string, values: SqlValue[] = []): Promise<T[]> {
-    const answer = await invokeHost<unknown>('plugin:sql|select', { db: this.path, query, values })
+  // onRows may see the leading rows of a long answer before it resolves with them all.
+  async select<T extends RowObject = RowObject>(
+    query: string,
+    values: SqlValue[] = [],
+    onRows?: (rows: T[]) => void,
+  ): Promise<T[]> {
+    const answer = await invokeHost<unknown>(
+      'plugin:sql|select',
+      { db: this.path, query, values },
+      onRows ? { onItems: (items) => onRows(items as T[]) } : {},
+    )
     if (!Array.isArray(answer)) {
       throw `unexpected answer of plugin:sql|select: ${JSON.stringify(answer)}`
     }

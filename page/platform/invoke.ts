@@ -7,12 +7,21 @@ export type HostPayload = Record<string, unknown> | Uint8Array | ArrayBuffer | n
 
 export interface InvokeOptions {
   headers?: Record<string, string>
+  // For an answer that is a list the host writes one item per line (a
+  // select's rows): may be called with its leading items, in order, before
+  // the whole list answers. A transport may also never call it.
+  onItems?: (items: unknown[]) => void
 }
 
 export interface HostTransport {
   // Resolves with the parsed JSON answer or an ArrayBuffer for a byte answer;
   // rejects with the failure text itself (a string).
-  invoke(command: string, payload: HostPayload, headers: Record<string, string>): Promise<unknown>
+  invoke(
+    command: string,
+    payload: HostPayload,
+    headers: Record<string, string>,
+    onItems?: (items: unknown[]) => void,
+  ): Promise<unknown>
 }
 
 declare global {
@@ -61,13 +70,14 @@ export function invokeHost<T = unknown>(
   options: InvokeOptions = {},
 ): Promise<T> {
   const headers = options.headers ?? {}
+  const { onItems } = options
   const transport = globalThis.__QUILLANE_IPC__
   // Straight to the transport when it is there and nothing waits before this call.
   try {
     const answer =
       transport && waiting.length === 0
-        ? transport.invoke(command, args, headers)
-        : whenBridgeReady().then((ready) => ready.invoke(command, args, headers))
+        ? transport.invoke(command, args, headers, onItems)
+        : whenBridgeReady().then((ready) => ready.invoke(command, args, headers, onItems))
     return answer.then(undefined, rejectWithText) as Promise<T>
   } catch (failure) {
     return Promise.reject(failureText(failure))

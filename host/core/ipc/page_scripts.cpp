@@ -56,36 +56,99 @@ constexpr std::string_view bridge_body = R"js(
   // Bytes cost far more to carry into the page than to inflate, so a large
   // answer comes deflated where the page can inflate it.
   const inflates = typeof DecompressionStream === 'function';
-  // The inflated chunks as they come, joined only when there are several:
-  // the inflater mostly hands over the whole answer at once.
-  const inflated = async (body) => {
-    const reader = body.pipeThrough(new DecompressionStream('deflate-raw')).getReader();
+  const bytesOfStream = async (stream) => {
+    const reader = stream.getReader();
     const chunks = [];
     let size = 0;
     for (let part = await reader.read(); !part.done; part = await reader.read()) {
       chunks.push(part.value);
       size += part.value.byteLength;
     }
-    if (chunks.length === 1) return chunks[0];
     const joined = new Uint8Array(size);
     let at = 0;
     for (const chunk of chunks) joined.set(chunk, at), (at += chunk.byteLength);
     return joined;
   };
-  const byFetch = async (path, headers, body, deflated = false) => {
+  // A JSON list written one item per line (the host's select answers): the
+  // items go to onItems in batches as their lines arrive, so the page can draw
+  // the first rows of a long answer early; answers the whole list.
+  // Once the first rows are handed on, the page gets two frames (the one
+  // that draws them and the one that shows them painted) before the rest are
+  // read: reading the rest may take a while. While the host answers, frames
+  // come seldom; a page the teacher cannot see draws none, so the wait is
+  // bounded.
+  const firstBatchChars = 256 * 1024;
+  const drawn = () =>
+    new Promise((resolve) => {
+      const bound = setTimeout(resolve, 500);
+      if (typeof requestAnimationFrame !== 'function') return;
+      requestAnimationFrame(() =>
+        requestAnimationFrame(() => {
+          clearTimeout(bound);
+          setTimeout(resolve, 0);
+        }),
+      );
+    });
+  const itemsOfStream = async (stream, decoder, onItems) => {
+    const reader = stream.getReader();
+    const items = [];
+    let pending = '';
+    let opened = false;
+    let first = true;
+    const take = (lines, last) => {
+      let inner = lines;
+      if (!opened) {
+        if (inner[0] !== '[') throw 'the answer is not a list';
+        inner = inner.slice(1);
+        opened = true;
+      }
+      // A batch ends with the comma before the next line; the last with the list's close.
+      inner = inner.slice(0, -1);
+      if (inner === '') return;
+      const batch = JSON.parse('[' + inner + ']');
+      for (const item of batch) items.push(item);
+      onItems(batch);
+    };
+    for (let part = await reader.read(); !part.done; part = await reader.read()) {
+      pending += decoder.decode(part.value, { stream: true });
+      let cut = pending.lastIndexOf('\n');
+      if (cut < 0) continue;
+      if (first) {
+        const early = pending.lastIndexOf('\n', firstBatchChars);
+        if (early > 0) cut = early;
+      }
+      take(pending.slice(0, cut), false);
+      pending = pending.slice(cut + 1);
+      if (!first) continue;
+      first = false;
+      await drawn();
+      const rest = pending.lastIndexOf('\n');
+      if (rest < 0) continue;
+      take(pending.slice(0, rest), false);
+      pending = pending.slice(rest + 1);
+    }
+    pending += decoder.decode();
+    if (!pending.endsWith(']')) throw 'the answer is not a list';
+    take(pending, true);
+    return items;
+  };
+  // An inflated body's text() is several times slower than decoding its
+  // bytes, and a text of ASCII alone (the host says so) is read as Latin-1,
+  // many times faster than as UTF-8 and the same text.
+  const byFetch = async (path, headers, body, deflated, onItems) => {
     const response = await fetch(base + path, { method: 'POST', headers, body });
     if (!response.ok) throw failureText(response.status, await response.text());
     const type = response.headers.get('Content-Type') || '';
-    if (!deflated) return type.startsWith(octet) ? response.arrayBuffer() : JSON.parse(await response.text());
-    // An inflated body's text() is several times slower than decoding its
-    // bytes, and a text of ASCII alone (the host says so) is read as Latin-1,
-    // many times faster than as UTF-8 and the same text.
-    const bytes = await inflated(response.body);
-    if (type.startsWith(octet)) return bytes.buffer.byteLength === bytes.byteLength ? bytes.buffer : bytes.slice().buffer;
-    return JSON.parse(new TextDecoder(type.endsWith('charset=us-ascii') ? 'latin1' : 'utf-8').decode(bytes));
+    const binary = type.startsWith(octet);
+    if (!deflated && (binary || !onItems)) return binary ? response.arrayBuffer() : JSON.parse(await response.text());
+    const stream = deflated ? response.body.pipeThrough(new DecompressionStream('deflate-raw')) : response.body;
+    const decoder = new TextDecoder(type.endsWith('charset=us-ascii') ? 'latin1' : 'utf-8');
+    if (onItems && !binary) return itemsOfStream(stream, decoder, onItems);
+    const bytes = await bytesOfStream(stream);
+    return binary ? bytes.buffer : JSON.parse(decoder.decode(bytes));
   };
   // The message and its reply are each one text of three parts (docs/ipc.md).
-  const answered = (reply) => {
+  const answered = (reply, onItems) => {
     try {
       const typeAt = reply.indexOf('\n') + 1;
       const payloadAt = reply.indexOf('\n', typeAt) + 1;
@@ -93,7 +156,7 @@ constexpr std::string_view bridge_body = R"js(
       const type = reply.slice(typeAt, payloadAt - 1);
       const payload = reply.slice(payloadAt);
       if (status < 200 || status > 299) throw failureText(status, payload);
-      if (type === held) return byFetch('~held/' + payload, { 'Quillane-Invoke-Key': key }, undefined, inflates).catch(asText);
+      if (type === held) return byFetch('~held/' + payload, { 'Quillane-Invoke-Key': key }, undefined, inflates, onItems).catch(asText);
       return type.startsWith(octet) ? fromBase64(payload) : JSON.parse(payload);
     } catch (error) {
       asText(error);
@@ -107,18 +170,20 @@ constexpr std::string_view bridge_body = R"js(
       return JSON.stringify({ ...headers, 'Content-Type': 'application/json', 'Quillane-Invoke-Key': key, 'Quillane-Large-Answer': hold });
     return plainHeaders;
   };
-  const invoke = (command, payload = {}, headers = {}) => {
+  // onItems, when given for a call whose answer is a list written one item per
+  // line, may be called with its leading items before the whole list answers.
+  const invoke = (command, payload = {}, headers = {}, onItems = undefined) => {
     try {
       const path = encodeURIComponent(command);
       if (isBytes(payload) || Array.isArray(payload)) {
         // Bytes go as a typed array, never as a Blob: the webview's scheme handler cannot take a Blob body.
         const body = Array.isArray(payload) ? Uint8Array.from(payload) : bytesOf(payload);
-        return byFetch(path, { ...headers, 'Content-Type': octet, 'Quillane-Invoke-Key': key }, body).catch(asText);
+        return byFetch(path, { ...headers, 'Content-Type': octet, 'Quillane-Invoke-Key': key }, body, false).catch(asText);
       }
       const body = jsonText(payload);
       if (!channel || typeof body !== 'string')
-        return byFetch(path, { ...headers, 'Content-Type': 'application/json', 'Quillane-Invoke-Key': key }, body).catch(asText);
-      return channel.postMessage(path + '\n' + messageHeaders(headers) + '\n' + body).then(answered, asText);
+        return byFetch(path, { ...headers, 'Content-Type': 'application/json', 'Quillane-Invoke-Key': key }, body, false, onItems).catch(asText);
+      return channel.postMessage(path + '\n' + messageHeaders(headers) + '\n' + body).then((reply) => answered(reply, onItems), asText);
     } catch (error) {
       return Promise.reject(error).catch(asText);
     }

@@ -145,7 +145,7 @@ void JsonRows::columns(sqlite3_stmt* statement) {
 }
 
 void JsonRows::row(sqlite3_stmt* statement) {
-  if (!first_row_) out_.push_back(',');
+  if (!first_row_) append(out_, ",\n");
   first_row_ = false;
   out_.push_back('{');
   bool first = true;

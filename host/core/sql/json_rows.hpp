@@ -1,6 +1,8 @@
 // A select's rows written as JSON text straight from SQLite, once: the answer
 // the page parses, with no JSON tree in between. The values follow the same
-// table as column_to_json (sql_values.hpp).
+// table as column_to_json (sql_values.hpp). Each row after the first starts a
+// line of its own (texts never hold a raw line break), so the page can read
+// the first rows of a long answer while the rest still arrive.
 #pragma once
 
 #include <sqlite3.h>

@@ -17,15 +17,35 @@ export const useRecordStore = defineStore('record', () => {
     logger.error(text, failure, context)
   }
 
+  // The newest refresh wins when two overlap.
+  let latest = 0
+
+  // An empty list shows the newest records as soon as they arrive; a list
+  // already shown stays as it is until the new one is whole, so what the
+  // teacher sees never shrinks and grows again.
   async function refresh(classId?: number): Promise<void> {
+    const mine = ++latest
+    const early = records.value.length === 0
     loading.value = true
     error.value = null
     try {
-      const answer = await listRecords(classId)
-      if (answer.ok) records.value = answer.value
-      else fail('加载排座记录失败', answer.error, { classId })
+      const answer = await listRecords(
+        classId,
+        early
+          ? (leading) => {
+              if (mine === latest) records.value = leading
+            }
+          : undefined,
+      )
+      if (mine !== latest) return
+      if (answer.ok) {
+        records.value = answer.value
+      } else {
+        if (early) records.value = []
+        fail('加载排座记录失败', answer.error, { classId })
+      }
     } finally {
-      loading.value = false
+      if (mine === latest) loading.value = false
     }
   }
 

@@ -1,6 +1,6 @@
 import { createPinia, setActivePinia } from 'pinia'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
-import { conflictError, dbError, errResult, okResult } from '../result'
+import { conflictError, dbError, errResult, okResult, type Result } from '../result'
 import type { SchoolClass, SeatingRecord } from '../types'
 
 vi.mock('../classRepository', () => ({
@@ -152,6 +152,42 @@ describe('store "record"', () => {
     await expect(store.remove(2)).resolves.toBe(true)
     expect(store.records.map((record) => record.id)).toEqual([3, 1])
     expect(records.listRecords).toHaveBeenCalledTimes(1)
+  })
+
+  it('fills an empty list as records arrive, keeps a shown one until the new one is whole, and lets the newest refresh win', async () => {
+    const store = useRecordStore()
+    type Leading = ((records: SeatingRecord[]) => void) | undefined
+    const pending: Array<{ onLeading: Leading; finish: (answer: Result<SeatingRecord[]>) => void }> = []
+    vi.mocked(records.listRecords).mockImplementation(
+      (_classId, onLeading) => new Promise((finish) => pending.push({ onLeading, finish })),
+    )
+    const ids = () => store.records.map((record) => record.id)
+
+    const first = store.refresh()
+    pending[0].onLeading?.([aRecord(9)])
+    expect(ids()).toEqual([9])
+    expect(store.loading).toBe(true)
+    pending[0].finish(okResult([aRecord(9), aRecord(8)]))
+    await first
+    expect(ids()).toEqual([9, 8])
+    expect(store.loading).toBe(false)
+
+    const again = store.refresh()
+    expect(pending[1].onLeading).toBeUndefined()
+    const newer = store.refresh()
+    pending[2].finish(okResult([aRecord(7)]))
+    await newer
+    pending[1].finish(okResult([aRecord(1)]))
+    await again
+    expect(ids()).toEqual([7])
+
+    store.records = []
+    const failing = store.refresh()
+    pending[3].onLeading?.([aRecord(5)])
+    pending[3].finish(errResult(dbError('查询排座记录失败')))
+    await failing
+    expect(ids()).toEqual([])
+    expect(store.error).toBe('查询排座记录失败')
   })
 
   it('logs a failed refresh with the class asked for', async () => {

@@ -7,6 +7,8 @@ export interface RecordedCall {
   command: string
   payload: HostPayload
   headers: Record<string, string>
+  // Given by callers that take a long list's leading items early.
+  onItems?: (items: unknown[]) => void
 }
 
 export type Answer = (call: RecordedCall) => unknown
@@ -14,8 +16,8 @@ export type Answer = (call: RecordedCall) => unknown
 export function installRecordingTransport(answer: Answer = () => null) {
   const calls: RecordedCall[] = []
   const transport: HostTransport = {
-    async invoke(command, payload, headers) {
-      const call = { command, payload, headers }
+    async invoke(command, payload, headers, onItems) {
+      const call = { command, payload, headers, onItems }
       calls.push(call)
       return answer(call)
     },

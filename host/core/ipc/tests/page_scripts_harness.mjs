@@ -9,7 +9,7 @@ const [bridgeFile, dialogFile, linksFile] = process.argv.slice(2)
 const load = (file, context) => vm.runInContext(readFileSync(file, 'utf8'), context)
 
 function sandbox(extra = {}) {
-  const context = vm.createContext({ URL, Uint8Array, ArrayBuffer, Map, JSON, String, Array, Object, Promise, console, ...extra })
+  const context = vm.createContext({ URL, Uint8Array, ArrayBuffer, Map, JSON, String, Array, Object, Promise, console, setTimeout, clearTimeout, ...extra })
   context.globalThis = context
   context.window = context
   return context
@@ -22,7 +22,7 @@ async function bridge() {
     sent.push({ url, init })
     return answer()
   }
-  const context = sandbox({ fetch, Response, TextDecoder })
+  const context = sandbox({ fetch, Response, TextDecoder, ReadableStream })
   load(bridgeFile, context)
   const ipc = context.__QUILLANE_IPC__
   assert.throws(() => { 'use strict'; context.__QUILLANE_IPC__ = null }, TypeError, 'the transport cannot be replaced')
@@ -51,6 +51,43 @@ async function bridge() {
 
   answer = () => new Response(JSON.stringify([1, 7]), { headers: { 'Content-Type': 'application/json' } })
   assert.deepEqual(await ipc.invoke('plugin:sql|execute', {}), [1, 7])
+
+  // A list written one item per line reaches onItems in batches as its lines
+  // arrive, whatever the pieces it comes in; the call answers the whole list.
+  const pieces = (text, cuts) => {
+    const bytes = new TextEncoder().encode(text)
+    const bounds = [0, ...cuts, bytes.length]
+    return () => new Response(new ReadableStream({
+      start(controller) {
+        for (let i = 1; i < bounds.length; i++) controller.enqueue(bytes.slice(bounds[i - 1], bounds[i]))
+        controller.close()
+      },
+    }), { headers: { 'Content-Type': 'application/json' } })
+  }
+  const listed = async (make) => {
+    answer = make
+    const batches = []
+    const all = await ipc.invoke('plugin:sql|select', {}, {}, (batch) => batches.push(JSON.parse(JSON.stringify(batch))))
+    return { all: JSON.parse(JSON.stringify(all)), batches }
+  }
+  const lines = '[{"n":1},\n{"n":2},\n{"n":"二"}]'
+  // Cut inside a line, right after a line break, and inside the three bytes of 二.
+  const split = await listed(pieces(lines, [5, 10, 22, 24]))
+  assert.deepEqual(split.all, [{ n: 1 }, { n: 2 }, { n: '二' }])
+  assert.deepEqual(split.batches.flat(), split.all)
+  assert.ok(split.batches.length > 1, 'leading rows come before the end')
+  // A long list that arrives in one piece still hands its first screenful on alone.
+  const long = Array.from({ length: 1000 }, (_, i) => ({ i, pad: 'x'.repeat(1000) }))
+  const whole = await listed(pieces('[' + long.map((item) => JSON.stringify(item)).join(',\n') + ']', []))
+  assert.deepEqual(whole.all, long)
+  assert.deepEqual(whole.batches.flat(), long)
+  assert.ok(whole.batches.length >= 2 && whole.batches[0].length < 300, `first batch of ${whole.batches[0].length}`)
+  assert.deepEqual(await listed(pieces('[]', [1])), { all: [], batches: [] })
+  assert.deepEqual(await listed(pieces('[{"a":1}]', [])), { all: [{ a: 1 }], batches: [[{ a: 1 }]] })
+  for (const broken of ['{"a":1}', '[{"n":1},\n{"n"', '[{"n":1},\n{"n":2}']) {
+    const error = await listed(pieces(broken, [3])).then(() => 'resolved', (e) => e)
+    assert.equal(typeof error, 'string', `a broken list rejects with a text: ${broken}`)
+  }
 
   // Every failure rejects with a plain string.
   const failures = [
@@ -137,6 +174,11 @@ async function deflatedMessages() {
   const rows = await ipc.invoke('plugin:sql|select', {})
   assert.equal(rows[0].n, '二')
   assert.equal(rows[0].pad.length, 300000)
+
+  held = () => new Response(deflateRawSync('[{"n":1},\n{"n":2}]'), { headers: { 'Content-Type': 'application/json; charset=us-ascii' } })
+  const batches = []
+  assert.deepEqual(JSON.parse(JSON.stringify(await ipc.invoke('plugin:sql|select', {}, {}, (batch) => batches.push(...batch)))), [{ n: 1 }, { n: 2 }])
+  assert.deepEqual(JSON.parse(JSON.stringify(batches)), [{ n: 1 }, { n: 2 }], 'a held list reaches onItems too')
 
   held = () => new Response(deflateRawSync(Buffer.from([5, 6])), { headers: { 'Content-Type': 'application/octet-stream' } })
   const bytes = await ipc.invoke('plugin:fs|read_file', { path: 'a' })

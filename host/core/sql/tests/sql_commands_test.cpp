@@ -77,6 +77,9 @@ TEST_F(SqlCommandTest, RowsAreWrittenAsAsciiJsonTextWithEscapesAndOneMemberPerNa
             "[{\"q\\\"uo\\u4e8cte\":\"a\\\"b\\\\c\\n\\u0001\x7f\\u4e8c\\u00e9\\ud83d\\ude00\","
             "\"d\":2.5e-07,\"e\":2}]");
   EXPECT_EQ(Json::parse(text)[0]["q\"uo二te"], "a\"b\\c\n\x01\x7f二é😀");
+  // Each row after the first on a line of its own.
+  const auto rows = select("SELECT 1 AS a UNION ALL SELECT 'x\ny' UNION ALL SELECT NULL");
+  EXPECT_EQ(std::string(rows.bytes.begin(), rows.bytes.end()), "[{\"a\":1},\n{\"a\":\"x\\ny\"},\n{\"a\":null}]");
   EXPECT_EQ(ok(select("SELECT 1 AS x WHERE 0")), Json::array());
 }
 

@@ -26,6 +26,7 @@ export const probeScript = String.raw`
   window.__scale = {
     firstRowName,
     rowCount: () => rows().length,
+    listedCount: () => Number(document.querySelector('[data-items]')?.dataset.items ?? 0),
     cardCount: () => document.querySelectorAll('[data-testid="class-card"]').length,
     // Go to a side-bar entry from the top of the page and wait for the check.
     async visit(label, check, timeoutMs = 60000) {
@@ -34,6 +35,16 @@ export const probeScript = String.raw`
       const started = performance.now()
       navButton(label).click()
       return (await until(check, timeoutMs)) - started
+    },
+    // The same visit, timed to two checks: the first screen, then the whole of it.
+    async visitTwice(label, drawnCheck, wholeCheck, timeoutMs = 60000) {
+      document.querySelector('main').scrollTop = 0
+      await frame()
+      const started = performance.now()
+      navButton(label).click()
+      const drawn = (await until(drawnCheck, timeoutMs)) - started
+      const whole = (await until(wholeCheck, timeoutMs)) - started
+      return { drawn, whole }
     },
     async go(hash, check, timeoutMs = 60000) {
       await frame()
@@ -86,5 +97,8 @@ export const probeScript = String.raw`
 export const checks = {
   homeDrawn: (cards: number) => `() => window.__scale.cardCount() >= ${cards}`,
   recordsDrawn: (newestName: string) => `() => window.__scale.firstRowName() === ${JSON.stringify(newestName)}`,
+  // Every record in the list, drawn or not: the list reads the newest first.
+  recordsWhole: (newestName: string, records: number) =>
+    `() => window.__scale.firstRowName() === ${JSON.stringify(newestName)} && window.__scale.listedCount() === ${records}`,
   rosterDrawn: (students: number) => `() => window.__scale.rosterRows() >= ${students}`,
 }

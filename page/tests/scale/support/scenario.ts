@@ -3,7 +3,7 @@
 // back, scrolled, and a class with many records opened. Answers the samples.
 import { mkdirSync, writeFileSync } from 'node:fs'
 import { join } from 'node:path'
-import { fixtureFolder, type ScaleFixture } from '../fixture'
+import { fixtureFolder, scale, type ScaleFixture } from '../fixture'
 import { checks } from './probe'
 
 export interface Evaluator {
@@ -19,7 +19,9 @@ export interface ScrollRun {
 }
 
 export interface Samples {
+  // The newest rows drawn, and every record in the list.
   recordsMs: number[]
+  recordsWholeMs: number[]
   filterMs: number[]
   clearMs: number[]
   scroll: ScrollRun[]
@@ -30,13 +32,17 @@ export interface Samples {
 const rosterWaitMs = 15000
 
 export async function walkRecords(page: Evaluator, fixture: ScaleFixture, rounds: number): Promise<Samples> {
-  const samples: Samples = { recordsMs: [], filterMs: [], clearMs: [], scroll: [], rosterMs: [] }
+  const samples: Samples = { recordsMs: [], recordsWholeMs: [], filterMs: [], clearMs: [], scroll: [], rosterMs: [] }
   for (let round = 0; round < rounds; round++) {
     // A revisit would show the list held from the last visit at once; the
     // teacher's first visit waits for the whole answer, so that is measured.
     await page.fresh()
     await page.evaluate(`window.__scale.waitFor(${checks.homeDrawn(fixture.classes)})`)
-    samples.recordsMs.push(await page.evaluate(`window.__scale.visit('记录', ${checks.recordsDrawn(fixture.newestName)})`))
+    const visit = await page.evaluate<{ drawn: number; whole: number }>(
+      `window.__scale.visitTwice('记录', ${checks.recordsDrawn(fixture.newestName)}, ${checks.recordsWhole(fixture.newestName, scale.records)})`,
+    )
+    samples.recordsMs.push(visit.drawn)
+    samples.recordsWholeMs.push(visit.whole)
     samples.filterMs.push(
       await page.evaluate(`window.__scale.chooseClass(${JSON.stringify(fixture.someClassName)}, ${JSON.stringify(fixture.someClassNewestName)})`),
     )
@@ -72,6 +78,7 @@ export function summarise(samples: Samples): Report {
   const round = (value: number) => Math.round(value * 10) / 10
   return {
     recordsDrawnMedianMs: round(median(samples.recordsMs)),
+    recordsWholeMedianMs: round(median(samples.recordsWholeMs)),
     filterMedianMs: round(median(samples.filterMs)),
     clearFilterMedianMs: round(median(samples.clearMs)),
     scrollMedianFps: round(median(samples.scroll.map((run) => run.fps))),
