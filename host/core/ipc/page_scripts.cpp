@@ -89,47 +89,59 @@ constexpr std::string_view bridge_body = R"js(
         }),
       );
     });
+  // Each line is read where it stands in its chunk: joining a long answer's
+  // texts, or parsing them as one, would copy megabytes more each time.
   const itemsOfStream = async (stream, decoder, onItems) => {
     const reader = stream.getReader();
     const items = [];
-    let pending = '';
+    let batch = [];
+    let carried = ''; // the start of a line whose end is still to come
     let opened = false;
     let first = true;
-    const take = (lines, last) => {
-      let inner = lines;
+    // One line: an item and the comma after it, or after the last the list's close.
+    const line = (text, start, end, last) => {
       if (!opened) {
-        if (inner[0] !== '[') throw 'the answer is not a list';
-        inner = inner.slice(1);
+        if (text[start] !== '[') throw 'the answer is not a list';
+        start += 1;
         opened = true;
       }
-      // A batch ends with the comma before the next line; the last with the list's close.
-      inner = inner.slice(0, -1);
-      if (inner === '') return;
-      const batch = JSON.parse('[' + inner + ']');
-      for (const item of batch) items.push(item);
-      onItems(batch);
+      if (text[end - 1] !== (last ? ']' : ',')) throw 'the answer is not a list';
+      if (end - 1 > start) batch.push(JSON.parse(text.slice(start, end - 1)));
     };
-    for (let part = await reader.read(); !part.done; part = await reader.read()) {
-      pending += decoder.decode(part.value, { stream: true });
-      let cut = pending.lastIndexOf('\n');
-      if (cut < 0) continue;
-      if (first) {
-        const early = pending.lastIndexOf('\n', firstBatchChars);
-        if (early > 0) cut = early;
-      }
-      take(pending.slice(0, cut), false);
-      pending = pending.slice(cut + 1);
-      if (!first) continue;
+    const handOn = () => {
+      if (batch.length === 0) return;
+      for (const item of batch) items.push(item);
+      const given = batch;
+      batch = [];
+      onItems(given);
+    };
+    const handOnFirst = async () => {
+      handOn();
+      if (items.length === 0) return;
       first = false;
       await drawn();
-      const rest = pending.lastIndexOf('\n');
-      if (rest < 0) continue;
-      take(pending.slice(0, rest), false);
-      pending = pending.slice(rest + 1);
+    };
+    for (let part = await reader.read(); !part.done; part = await reader.read()) {
+      const text = decoder.decode(part.value, { stream: true });
+      let at = 0;
+      for (let end = text.indexOf('\n'); end >= 0; end = text.indexOf('\n', at)) {
+        if (at === 0 && carried) {
+          const whole = carried + text.slice(0, end);
+          carried = '';
+          line(whole, 0, whole.length, false);
+        } else {
+          line(text, at, end, false);
+        }
+        at = end + 1;
+        if (first && at >= firstBatchChars) await handOnFirst();
+      }
+      carried += text.slice(at);
+      if (first) await handOnFirst();
+      else handOn();
     }
-    pending += decoder.decode();
-    if (!pending.endsWith(']')) throw 'the answer is not a list';
-    take(pending, true);
+    const tail = carried + decoder.decode();
+    line(tail, 0, tail.length, true);
+    handOn();
     return items;
   };
   // An inflated body's text() is several times slower than decoding its
