@@ -1,7 +1,6 @@
 #include "start_host.hpp"
 
 #include <glib.h>
-#include <malloc.h>
 
 #include <iostream>
 #include <memory>
@@ -10,6 +9,7 @@
 #include "config/configuration_record.hpp"
 #include "core/app/app.hpp"
 #include "core/app/context_thread.hpp"
+#include "core/app/memory_reuse.hpp"
 #include "core/app/startup_failure.hpp"
 #include "core/assets/page_assets.hpp"
 #include "gtk/event_loop_dispatch.hpp"
@@ -98,15 +98,6 @@ void start_host_with(const gtk::WindowHooks& hooks) {
 }
 
 void start_host() { start_host_with({}); }
-
-// Large answers (a school's saved charts run to 16 MB of JSON) are written
-// into fresh buffers on every visit. Memory the kernel hands out anew costs
-// far more than writing it, so freed blocks stay with the allocator for the
-// next answer instead of going back to the kernel each time.
-static void keep_freed_memory_for_reuse() {
-  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-  mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
-}
 
 int host_main() {
   keep_freed_memory_for_reuse();

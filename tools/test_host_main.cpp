@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "core/app/memory_reuse.hpp"
 #include "test_host.hpp"
 
 namespace {
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     std::cerr << "usage: quillane-test-host --data-folder DATA_FOLDER\n";
     return 2;
   }
+  quillane::keep_freed_memory_for_reuse();
   // The signals are taken by one thread with sigwait; every thread started
   // from here on inherits the mask.
   sigset_t stopping;
