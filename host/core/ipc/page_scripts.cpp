@@ -69,9 +69,6 @@ constexpr std::string_view bridge_body = R"js(
     for (const chunk of chunks) joined.set(chunk, at), (at += chunk.byteLength);
     return joined;
   };
-  // A JSON list written one item per line (the host's select answers): the
-  // items go to onItems in batches as their lines arrive, so the page can draw
-  // the first rows of a long answer early; answers the whole list.
   // Once the first rows are handed on, the page gets two frames (the one
   // that draws them and the one that shows them painted) before the rest are
   // read: reading the rest may take a while. While the host answers, frames
@@ -89,6 +86,9 @@ constexpr std::string_view bridge_body = R"js(
         }),
       );
     });
+  // A JSON list written one item per line (the host's select answers): the
+  // items go to onItems in batches as their lines arrive, so the page can draw
+  // the first rows of a long answer early; answers the whole list.
   // Each line is read where it stands in its chunk: joining a long answer's
   // texts, or parsing them as one, would copy megabytes more each time.
   const itemsOfStream = async (stream, decoder, onItems) => {
