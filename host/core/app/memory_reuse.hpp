@@ -1,7 +1,10 @@
 // Large answers (a school's saved charts run to 16 MB of JSON) are written
 // into fresh buffers on every visit. Memory the kernel hands out anew costs
 // far more than writing it, so freed blocks stay with the allocator for the
-// next answer instead of going back to the kernel each time.
+// next answer instead of going back to the kernel each time, and every thread
+// allocates from the one arena, so an answer written on another thread than
+// the last still finds them (a school's list took 210 ms on the test host's
+// threads instead of 42).
 #pragma once
 
 #include <malloc.h>
@@ -9,6 +12,7 @@
 namespace quillane {
 
 inline void keep_freed_memory_for_reuse() {
+  mallopt(M_ARENA_MAX, 1);
   mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
   mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
 }
