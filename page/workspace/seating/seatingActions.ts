@@ -12,7 +12,7 @@ import { buildGroupSeatingWorkbook, buildSeatingWorkbook } from '../../exchange'
 import { exportWorkbook } from '../exportWorkbook'
 import { toastError, toastInfo, toastSuccess } from '../../frame/toast'
 import type { ClassWorkspace } from '../classWorkspace'
-import { areaChartPayload, gridChartPayload } from '../recordCodec'
+import { areaChartPayload, gridChartPayload, type GroupLayoutInputs } from '../recordCodec'
 import { capacityNotice, groupInputProblem, swapGroupSeats as exchangeAreaSeats } from './groupLayout'
 import { saveDialogFor } from './saveMode'
 
@@ -59,6 +59,7 @@ export function createSeatingActions(workspace: ClassWorkspace) {
       return
     }
     state.groupAreas = result.areas
+    state.groupAreasMadeWith = { ...options }
     state.groupLayoutDirty = true
     toastSuccess('已生成小组式座位表')
   }
@@ -117,7 +118,18 @@ export function createSeatingActions(workspace: ClassWorkspace) {
     await seatingStore.loadExclusions(state.classId)
   }
 
+  /** The group inputs an area chart record stores: those the areas were made with, when known. */
+  function areaInputs(): GroupLayoutInputs {
+    return state.groupAreasMadeWith ?? state.groupLayoutOptions
+  }
+
   function requestSaveRecord(): void {
+    // Areas opened without usable inputs are stored with the typed ones, which must be numbers.
+    const problem = state.seatingLayout === 'group' ? groupInputProblem(areaInputs()) : null
+    if (problem) {
+      toastInfo(problem)
+      return
+    }
     const dialog = saveDialogFor({
       loadedRecordId: state.loadedRecordId,
       loadedRecordLayout: state.loadedRecordLayout,
@@ -144,7 +156,7 @@ export function createSeatingActions(workspace: ClassWorkspace) {
       return gridChartPayload(seatingStore.assignments, seatingStore.rules, state.showName)
     }
     if (!state.groupAreas) return null
-    return areaChartPayload(state.groupAreas, state.groupLayoutOptions, seatingStore.rules, state.showName)
+    return areaChartPayload(state.groupAreas, areaInputs(), seatingStore.rules, state.showName)
   }
 
   function clearUnsaved(): void {
@@ -232,6 +244,7 @@ export function createSeatingActions(workspace: ClassWorkspace) {
   function discardAndSwitch(): void {
     seatingStore.reset()
     state.groupAreas = null
+    state.groupAreasMadeWith = null
     state.groupLayoutDirty = false
     state.loadedRecordId = null
     state.loadedRecordLayout = null
