@@ -8,14 +8,18 @@ import { defineConfig } from 'vitest/config'
 //                          (scripts/bench-workspace.sh, scripts/bench-seating.sh)
 //   tests/bench/scale/     a school-sized database, in Chromium and in the real
 //                          window under Xvfb (scripts/bench-scale.sh)
-// This config runs the last two; they time what the page sees and print it
-// from their own runs.
+// This config runs the last two, one project each (`--project chromium`,
+// `--project scale`); they time what the page sees and print it from their
+// own runs.
 export default defineConfig({
   test: {
-    include: ['tests/bench/{chromium,scale}/**/*.bench.ts'],
     environment: 'node',
     testTimeout: 900000,
     hookTimeout: 900000,
     fileParallelism: false,
+    projects: ['chromium', 'scale'].map((name) => ({
+      extends: true,
+      test: { name, include: [`tests/bench/${name}/**/*.bench.ts`] },
+    })),
   },
 })
