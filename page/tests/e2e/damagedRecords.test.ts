@@ -102,7 +102,8 @@ describe('a record that cannot be drawn', () => {
     await workspace.enter(classId, recordId)
     expect(await workspace.activeTab()).toBe('名单')
     await expect.poll(() => workspace.names()).toEqual(['甲', '乙', '丙'])
-    expect(consoleErrors.filter((line) => line.includes('解析历史排座记录失败'))).toHaveLength(1)
+    // Entering by address may read the record twice (the route change, then the reload); each reading logs.
+    expect(consoleErrors.some((line) => line.includes('解析历史排座记录失败'))).toBe(true)
 
     // Neither chart tab holds the record: nothing is drawn that a save or an export could take.
     await workspace.tab('排座表').click()
