@@ -3,7 +3,7 @@
 import { makeGroups } from '../../engine'
 import { buildGroupRosterWorkbook } from '../../exchange'
 import { useRecordStore } from '../../data/stores/record'
-import { toastError, toastInfo, toastSuccess } from '../../frame/toast'
+import { toastError, toastInfo, toastSuccess } from '../../ui/notice'
 import type { ClassWorkspace } from '../classWorkspace'
 import { exportWorkbook } from '../exportWorkbook'
 import { groupingPayload } from '../recordCodec'

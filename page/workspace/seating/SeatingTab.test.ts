@@ -6,7 +6,7 @@ import { defineComponent, h } from 'vue'
 import { pupil, schoolClass } from './testing/fixtures'
 
 const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastInfo: vi.fn(), toastError: vi.fn() }))
-vi.mock('../../frame/toast', () => toasts)
+vi.mock('../../ui/notice', () => toasts)
 
 const { createClassWorkspace, provideClassWorkspace } = await import('../classWorkspace')
 const SeatingTab = (await import('./SeatingTab.vue')).default

@@ -10,13 +10,12 @@ import { useRecordStore } from '../../data/stores/record'
 import type { RecordChange, RuleConfig } from '../../data/types'
 import { buildGroupSeatingWorkbook, buildSeatingWorkbook } from '../../exchange'
 import { exportWorkbook } from '../exportWorkbook'
-import { toastError, toastInfo, toastSuccess } from '../../frame/toast'
+import { toastError, toastInfo, toastSuccess } from '../../ui/notice'
 import type { ClassWorkspace } from '../classWorkspace'
 import { areaChartPayload, gridChartPayload } from '../recordCodec'
 import { capacityNotice, groupInputProblem, swapGroupSeats as exchangeAreaSeats } from './groupLayout'
 import { saveDialogFor } from './saveMode'
 
-export { exportFailedNotice } from '../exportWorkbook'
 
 export function createSeatingActions(workspace: ClassWorkspace) {
   const { state, seatingStore, studentStore, seatingUnsaved } = workspace
