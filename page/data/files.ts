@@ -3,7 +3,7 @@
 import { readFile, writeFile } from '../platform/fs'
 import { openWithDefaultApp } from '../platform/opener'
 import { logger } from './logger'
-import { dbError, errResult, okResult, type Result } from './result'
+import { fileError, errResult, okResult, type Result } from './result'
 import type { DialogFailure } from './fileDialogs'
 
 export async function readChosenFile(path: string, failure: DialogFailure): Promise<Result<Uint8Array>> {
@@ -11,7 +11,7 @@ export async function readChosenFile(path: string, failure: DialogFailure): Prom
     return okResult(await readFile(path))
   } catch (thrown) {
     logger.error(failure.log, thrown, { path })
-    return errResult(dbError(failure.message))
+    return errResult(fileError(failure.message))
   }
 }
 
@@ -26,7 +26,7 @@ export async function writeChosenFile(
     return okResult()
   } catch (thrown) {
     logger.error(failure.log, thrown, context ?? { path })
-    return errResult(dbError(failure.message))
+    return errResult(fileError(failure.message))
   }
 }
 
@@ -37,6 +37,6 @@ export async function openChosenFile(path: string, failure: DialogFailure): Prom
     return okResult()
   } catch (thrown) {
     logger.error(failure.log, thrown, { path })
-    return errResult(dbError(failure.message))
+    return errResult(fileError(failure.message))
   }
 }

@@ -2,6 +2,7 @@
 // and swapping both charts, the rules and pairs of the drawer, saving as a new
 // record or over the held one, exporting, and the unsaved-changes dialog.
 import { layoutGroupAreas, type SeatPosition } from '../../engine'
+import { engineStudent } from '../../data/engineStudent'
 import { createExclusion, deleteExclusion, listExclusions } from '../../data/exclusionRepository'
 import { logger } from '../../data/logger'
 import { updateRecord } from '../../data/recordRepository'
@@ -44,7 +45,7 @@ export function createSeatingActions(workspace: ClassWorkspace) {
       toastInfo(problem)
       return
     }
-    const result = layoutGroupAreas(studentStore.students, {
+    const result = layoutGroupAreas(studentStore.students.map(engineStudent), {
       rows: schoolClass.rowCount,
       cols: schoolClass.colCount,
       groupSize: options.groupSize,
