@@ -4,7 +4,7 @@ import { mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { afterAll, describe, expect, it } from 'vitest'
-import { startTestHost } from './test-utils/testHost'
+import { startTestHost } from './testing/testHost'
 
 const scratch = mkdtempSync(join(tmpdir(), 'quillane-second-start-'))
 afterAll(() => rmSync(scratch, { recursive: true, force: true }))
