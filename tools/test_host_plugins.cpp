@@ -17,7 +17,10 @@ std::vector<std::shared_ptr<Plugin>> test_host_plugins(const TestHostEnvironment
       files.dialog,
       files.fs,
       files.opener,
-      make_sql_plugin(environment.data_folder, {{seating_database, seating_migrations()}}),
+      // Its calls arrive on connection threads that may wait, so a statement
+      // runs where it arrives when its connection is free.
+      make_sql_plugin(environment.data_folder, {{seating_database, seating_migrations()}}, {},
+                      StatementThread::arriving_when_free),
   };
 }
 

@@ -16,11 +16,20 @@
 
 namespace quillane {
 
+// Where a statement runs. The window's calls arrive on its event-loop thread,
+// which must never wait on SQL: there every statement goes to its
+// connection's worker, and the answer is written there too. A caller whose
+// thread may wait (the test host's connection threads) may instead have a
+// statement run on the arriving thread when its connection is free and no
+// work waits for it, which spares it the hop to the worker and back.
+enum class StatementThread { connection_worker, arriving_when_free };
+
 class SqlPlugin final : public Plugin {
  public:
   // app_config_folder: where relative database names land; empty when the
   // system names none (every load then fails).
-  SqlPlugin(std::filesystem::path app_config_folder, MigrationLists lists, ConnectionTimings timings = {});
+  SqlPlugin(std::filesystem::path app_config_folder, MigrationLists lists, ConnectionTimings timings = {},
+            StatementThread statement_thread = StatementThread::connection_worker);
   ~SqlPlugin() override;
 
   std::string_view name() const override { return "sql"; }
@@ -42,6 +51,7 @@ class SqlPlugin final : public Plugin {
 
   const std::filesystem::path folder_;
   const ConnectionTimings timings_;
+  const StatementThread statement_thread_;
   std::mutex creation_mutex_;
   std::mutex lists_mutex_;  // held from taking a list until its migrations end
   MigrationLists lists_;
@@ -50,6 +60,7 @@ class SqlPlugin final : public Plugin {
 };
 
 std::shared_ptr<SqlPlugin> make_sql_plugin(std::filesystem::path app_config_folder, MigrationLists lists,
-                                           ConnectionTimings timings = {});
+                                           ConnectionTimings timings = {},
+                                           StatementThread statement_thread = StatementThread::connection_worker);
 
 }  // namespace quillane
