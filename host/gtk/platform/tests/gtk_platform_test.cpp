@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -193,6 +194,20 @@ TEST(EventLoopDispatch, PostedWorkWakesTheLoopAndRunsThereInOrder) {
   ASSERT_FALSE(gave_up) << count << " of " << threads * per_thread << " ran";
   EXPECT_FALSE(elsewhere);
   for (const auto& order : ran) EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+}
+
+
+// An answer waits neither for input nor for painting already due.
+TEST(EventLoopDispatch, PostedWorkRunsAheadOfInputAndPainting) {
+  std::vector<std::string> ran;
+  const auto note = [](gpointer list) -> gboolean {
+    static_cast<std::vector<std::string>*>(list)->push_back("other");
+    return G_SOURCE_REMOVE;
+  };
+  for (const int priority : {G_PRIORITY_DEFAULT, GDK_PRIORITY_REDRAW}) g_idle_add_full(priority, note, &ran, nullptr);
+  std::thread([&] { dispatch_to_event_loop([&] { ran.push_back("posted"); }); }).join();
+  while (ran.size() < 3) g_main_context_iteration(nullptr, TRUE);
+  EXPECT_EQ(ran.front(), "posted");
 }
 
 }  // namespace
