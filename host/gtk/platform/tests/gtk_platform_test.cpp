@@ -206,8 +206,10 @@ TEST(EventLoopDispatch, PostedWorkRunsAheadOfInputAndPainting) {
   };
   for (const int priority : {G_PRIORITY_DEFAULT, GDK_PRIORITY_REDRAW}) g_idle_add_full(priority, note, &ran, nullptr);
   std::thread([&] { dispatch_to_event_loop([&] { ran.push_back("posted"); }); }).join();
+  // One turn of the loop runs the ready sources of the highest priority only.
+  g_main_context_iteration(nullptr, FALSE);
+  EXPECT_EQ(ran, std::vector<std::string>{"posted"});
   while (ran.size() < 3) g_main_context_iteration(nullptr, TRUE);
-  EXPECT_EQ(ran.front(), "posted");
 }
 
 }  // namespace
