@@ -6,11 +6,11 @@
 import { chooseSavePath } from '../data/fileDialogs'
 import { writeChosenFile } from '../data/files'
 import { logger } from '../data/logger'
-import { openExportedFile } from '../exchange'
-import { toastInfo, toastSuccess } from '../frame/toast'
+import { openExportedFile } from '../ui/openExportedFile'
+import { toastInfo, toastSuccess } from '../ui/notice'
 
-export const exportFailedNotice = '导出失败：目标路径不可写或磁盘错误'
-export const buildFailedNotice = '导出失败：无法生成 Excel 文件'
+const exportFailedNotice = '导出失败：目标路径不可写或磁盘错误'
+const buildFailedNotice = '导出失败：无法生成 Excel 文件'
 const excelFilter = { name: 'Excel', extensions: ['xlsx'] }
 
 export interface WorkbookExport {
