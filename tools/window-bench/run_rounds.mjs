@@ -7,6 +7,7 @@ import { spawn } from 'node:child_process'
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
+import { makeStaticCopy, printPageStart, runStaticCopy } from './page_start.mjs'
 
 const [bare, program, dist, roundsText = '11'] = process.argv.slice(2)
 const rounds = Number(roundsText)
@@ -15,7 +16,7 @@ if (!bare || !program || !dist || !(rounds > 0)) {
   process.exit(2)
 }
 
-function runOnce(binary, args) {
+function runOnce(binary, args, extraEnv = {}) {
   const home = mkdtempSync(join(tmpdir(), 'quillane-bench-'))
   mkdirSync(join(home, 'runtime'), { mode: 0o700 })
   const env = {
@@ -25,6 +26,7 @@ function runOnce(binary, args) {
     ...(process.env.XAUTHORITY ? { XAUTHORITY: process.env.XAUTHORITY } : {}),
     XDG_RUNTIME_DIR: join(home, 'runtime'),
     QUILLANE_BENCH_T0_MS: String(performance.timeOrigin + performance.now()),
+    ...extraEnv,
   }
   return new Promise((done, fail) => {
     const child = spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'] })
@@ -50,16 +52,20 @@ const median = (list) => {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2
 }
 
+const staticCopy = await makeStaticCopy(runOnce, program, dist)
 const bareRuns = []
 const programRuns = []
+const staticRuns = []
 for (let round = 0; round < rounds; round++) {
-  const order = round % 2 === 0 ? ['bare', 'program'] : ['program', 'bare']
+  const order = round % 2 === 0 ? ['static', 'bare', 'program'] : ['program', 'bare', 'static']
   for (const which of order) {
-    const run = which === 'bare' ? await runOnce(bare, [dist]) : await runOnce(program, [])
-    ;(which === 'bare' ? bareRuns : programRuns).push(run)
+    if (which === 'static') staticRuns.push(await runStaticCopy(runOnce, bare, staticCopy))
+    else if (which === 'bare') bareRuns.push(await runOnce(bare, [dist]))
+    else programRuns.push(await runOnce(program, []))
   }
   process.stderr.write(`round ${round + 1}/${rounds}\n`)
 }
+staticCopy.remove()
 
 const of = (runs, pick) => median(runs.map((run) => { try { return pick(run) } catch { return NaN } }))
 const b = (pick) => of(bareRuns, pick)
@@ -92,3 +98,5 @@ for (const [name, bareValue, programValue, against] of rows) {
   const ratio = programValue / bareValue
   console.log(`${name.padEnd(44)}${cell(bareValue).padStart(10)}${cell(programValue).padStart(10)}  ${Number.isFinite(ratio) ? ratio.toFixed(2) + ' ×' : '—'} ${against}`)
 }
+
+printPageStart(programRuns, staticRuns)
