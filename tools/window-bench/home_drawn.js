@@ -8,16 +8,20 @@
     const heading = document.querySelector('h1')
     return heading !== null && heading.textContent.includes('我的班级')
   }
+  let headingMs = null
   const report = () => {
     const navigation = performance.getEntriesByType('navigation')[0]
     const page = {
       drawnMs: performance.now(),
+      headingMs,
       documentLoadedMs: navigation && navigation.responseEnd > 0 ? navigation.responseEnd : null,
+      contentLoadedMs: navigation && navigation.domContentLoadedEventStart > 0 ? navigation.domContentLoadedEventStart : null,
     }
     window.webkit.messageHandlers.bench.postMessage(['drawn', page])
   }
   const observer = new MutationObserver(() => {
     if (!drawn()) return
+    headingMs = performance.now()
     observer.disconnect()
     requestAnimationFrame(() => requestAnimationFrame(report))
   })

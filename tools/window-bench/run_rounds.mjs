@@ -35,7 +35,7 @@ function runOnce(binary, args, extraEnv = {}) {
     child.stdout.on('data', (chunk) => (out += chunk))
     child.stderr.on('data', (chunk) => (err += chunk))
     const timer = setTimeout(() => child.kill('SIGTERM'), 300000)
-    child.on('exit', (code) => {
+    child.on('close', (code) => {
       clearTimeout(timer)
       rmSync(home, { recursive: true, force: true })
       const line = out.split('\n').find((l) => l.startsWith('bench '))
