@@ -99,10 +99,10 @@ void start_host_with(const gtk::WindowHooks& hooks) {
 
 void start_host() { start_host_with({}); }
 
-int host_main() {
+int host_main(const gtk::WindowHooks& hooks) {
   keep_freed_memory_for_reuse();
   try {
-    start_host();
+    start_host_with(hooks);
     return 0;
   } catch (const std::exception& failure) {
     std::cerr << failure.what() << std::endl;

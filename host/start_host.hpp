@@ -7,9 +7,11 @@
 
 namespace quillane {
 
-// The program's main routine: runs start_host. 0 when the window was closed;
-// 101 after a start-up failure, whose text it writes to standard error.
-int host_main();
+// The program's main routine: runs start_host_with(hooks). 0 when the window
+// was closed; startup_failure_exit_code after a start-up failure, whose text
+// it writes to standard error. Builds of the program that observe their own
+// window (the probes) pass hooks; the shipped program passes none.
+int host_main(const gtk::WindowHooks& hooks = {});
 
 // Assembles the application, has the context built on the context thread,
 // builds and runs it until the window is closed. Throws StartupFailure.

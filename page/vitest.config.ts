@@ -11,6 +11,7 @@ export default defineConfig({
     // Generous, so a busy machine slows the run down instead of failing it.
     testTimeout: 30000,
     hookTimeout: 30000,
-    benchmark: { include: ['**/*.bench.ts'], exclude: ['node_modules/**'] },
+    // The in-process benchmarks; the rest of tests/bench/ runs by vitest.bench.config.ts.
+    benchmark: { include: ['tests/bench/node/**/*.bench.ts'] },
   },
 })

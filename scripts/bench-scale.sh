@@ -18,7 +18,7 @@ rm -f "$reports"/report-*.json
 cd "$here/page"
 # The real window is reached through its inspector's WebSocket.
 NODE_OPTIONS="--experimental-websocket ${NODE_OPTIONS:-}" \
-  npx vitest run --config vitest.scale.config.ts "$@"
+  npx vitest run --config vitest.bench.config.ts --project scale "$@"
 node - "$reports" <<'SUMMARY'
 const { existsSync, readFileSync } = require('node:fs')
 const folder = process.argv[2]

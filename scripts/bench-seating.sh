@@ -5,4 +5,4 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export QUILLANE_TEST_HOST="${QUILLANE_TEST_HOST:-$here/build/tools/quillane-test-host}"
 cd "$here/page"
-npx vitest run --config vitest.perf.config.ts --reporter=default --silent=false
+npx vitest run --config vitest.bench.config.ts tests/bench/chromium/seating.bench.ts --reporter=default --silent=false

@@ -5,4 +5,4 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export QUILLANE_TEST_HOST="${QUILLANE_TEST_HOST:-$here/build/tools/quillane-test-host}"
 cd "$here/page"
-npx vitest bench --run --config vitest.bench-chromium.config.ts
+npx vitest run --config vitest.bench.config.ts tests/bench/chromium/workspace.bench.ts --reporter=default --silent=false

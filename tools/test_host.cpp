@@ -3,7 +3,6 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -42,13 +41,10 @@ HttpRequest to_core(const httplib::Request& request, const std::string& origin) 
 
 void from_core(const HttpResponse& core, httplib::Response& response) {
   response.status = core.status;
-  std::string type = "application/octet-stream";
-  for (const auto& [name, value] : core.headers) {
-    if (name == "Content-Type")
-      type = value;
-    else
-      response.set_header(name, value);
-  }
+  std::string type(content_type(core));
+  if (type.empty()) type = "application/octet-stream";
+  for (const auto& [name, value] : core.headers)
+    if (!is_content_type_header(name)) response.set_header(name, value);
   if (core.status != 204) response.set_content(reinterpret_cast<const char*>(core.body.data()), core.body.size(), type);
 }
 

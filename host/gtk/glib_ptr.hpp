@@ -1,6 +1,6 @@
-// Owning pointers for GLib things: a GObject reference, a GBytes reference
-// and a g_malloc'ed string. Each releases what it owns exactly once and
-// cannot be copied.
+// Owning pointers for GLib things: a GObject reference, a GBytes reference,
+// a g_malloc'ed string, a GError and a list of GObject references. Each
+// releases what it owns exactly once and cannot be copied.
 #pragma once
 
 #include <glib-object.h>
@@ -18,11 +18,19 @@ struct GBytesUnref {
 struct GFree {
   void operator()(gpointer memory) const { g_free(memory); }
 };
+struct GErrorFree {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+struct GObjectListFree {
+  void operator()(GSList* list) const { g_slist_free_full(list, g_object_unref); }
+};
 
 template <typename T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
 using GCharPtr = std::unique_ptr<gchar, GFree>;
+using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+using GObjectListPtr = std::unique_ptr<GSList, GObjectListFree>;  // the list and each object on it
 
 // Takes a new reference, for objects the caller only borrows (transfer none).
 template <typename T>

@@ -52,12 +52,10 @@ void finish_scheme_request(WebKitURISchemeRequest* request, HttpResponse respons
   auto answer = adopt(webkit_uri_scheme_response_new(stream.get(), size));
   webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status), nullptr);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  for (const auto& [name, value] : response.headers) {
-    // The page sees a content type only when it is in the header map as well.
-    if (ascii_lower(name) == "content-type")
-      webkit_uri_scheme_response_set_content_type(answer.get(), value.c_str());
-    soup_message_headers_append(headers, name.c_str(), value.c_str());
-  }
+  // The page sees a content type only when it is in the header map as well.
+  if (const std::string type(content_type(response)); !type.empty())
+    webkit_uri_scheme_response_set_content_type(answer.get(), type.c_str());
+  for (const auto& [name, value] : response.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(answer.get(), headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, answer.get());
 }

@@ -36,12 +36,6 @@ bool read_message(JSCValue* message, const std::string& base, HttpRequest& reque
   return true;
 }
 
-std::string_view content_type(const HttpResponse& response) {
-  for (const auto& [name, value] : response.headers)
-    if (g_ascii_strcasecmp(name.c_str(), "content-type") == 0) return value;
-  return {};
-}
-
 // The reply is one text as well: status, a line break, the content type, a
 // line break, and the body as text, bytes in base64 (a script message
 // carries no bytes).

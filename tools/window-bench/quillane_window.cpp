@@ -36,11 +36,5 @@ int main() {
   hooks.window_made = [](GtkWindow* window, WebKitWebView* view, const quillane::WindowConfig&) {
     quillane::bench::attach(view, window, "quillane", &key);
   };
-  try {
-    quillane::start_host_with(hooks);
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "%s\n", failure.what());
-    return 101;
-  }
-  return 0;
+  return quillane::host_main(hooks);
 }

@@ -1,6 +1,5 @@
 #include "config/permissions/permission_manifest.hpp"
 
-#include <cctype>
 #include <string_view>
 
 #include "core/bridge/ascii.hpp"

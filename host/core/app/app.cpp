@@ -3,19 +3,10 @@
 #include <exception>
 
 #include "core/app/startup_failure.hpp"
+#include "core/bridge/failure_text.hpp"
 
 namespace quillane {
 namespace {
-
-std::string failure_text(const std::exception_ptr& failure) {
-  try {
-    std::rethrow_exception(failure);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "unknown failure";
-  }
-}
 
 std::vector<std::string> collect_page_scripts(const PluginList& plugins) {
   std::vector<std::string> scripts;

@@ -1,10 +1,10 @@
 // Large answers (a school's saved charts run to 16 MB of JSON) are written
-// into fresh buffers on every visit. Memory the kernel hands out anew costs
-// far more than writing it, so freed blocks stay with the allocator for the
-// next answer instead of going back to the kernel each time, and every thread
-// allocates from the one arena, so an answer written on another thread than
-// the last still finds them (a school's list took 210 ms on the test host's
-// threads instead of 42).
+// into fresh buffers on every visit, and memory the kernel hands out anew
+// costs far more than writing it. So freed blocks stay with the allocator for
+// the next answer instead of going back to the kernel each time, and every
+// thread allocates from the one arena, so an answer written on another thread
+// than the last still finds them. With both, a school's list took 42 ms on the
+// test host's threads; without them, 210 ms.
 #pragma once
 
 #include <malloc.h>

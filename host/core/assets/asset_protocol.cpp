@@ -1,26 +1,18 @@
 #include "core/assets/asset_protocol.hpp"
 
-#include <openssl/rand.h>
-
 #include <cctype>
 #include <stdexcept>
 
 #include "core/assets/content_type.hpp"
 #include "core/bridge/ascii.hpp"
 #include "core/bridge/percent_decode.hpp"
+#include "core/bridge/system_random.hpp"
 #include "core/bridge/utf8.hpp"
 
 namespace quillane {
 namespace {
 
 constexpr std::string_view document_key = "/index.html";
-
-std::uint64_t random_u64() {
-  std::uint64_t value = 0;
-  if (RAND_bytes(reinterpret_cast<unsigned char*>(&value), sizeof value) != 1)
-    throw std::runtime_error("system random source failed");
-  return value;
-}
 
 // Replaces each placeholder with a fresh nonce; answers the nonce sources in
 // the order of the placeholders.

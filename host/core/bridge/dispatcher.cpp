@@ -4,22 +4,13 @@
 #include <future>
 #include <string_view>
 
+#include "core/bridge/failure_text.hpp"
 #include "core/bridge/utf8.hpp"
 
 namespace quillane {
 namespace {
 
 constexpr std::string_view plugin_prefix = "plugin:";
-
-std::string failure_text(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return to_valid_utf8(e.what());
-  } catch (...) {
-    return "unknown failure";
-  }
-}
 
 }  // namespace
 

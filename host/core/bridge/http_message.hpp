@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "core/bridge/ascii.hpp"
 
 namespace quillane {
 
@@ -22,5 +25,16 @@ struct HttpResponse {
   std::map<std::string, std::string> headers;  // names as sent, e.g. "Content-Type"
   std::vector<std::uint8_t> body;
 };
+
+// An answer's header names keep the case they were written in, so the
+// content type is found whatever its case.
+inline bool is_content_type_header(std::string_view name) { return ascii_equal_ignoring_case(name, "content-type"); }
+
+// The answer's content type; empty when it names none.
+inline std::string_view content_type(const HttpResponse& response) {
+  for (const auto& [name, value] : response.headers)
+    if (is_content_type_header(name)) return value;
+  return {};
+}
 
 }  // namespace quillane

@@ -1,28 +1,11 @@
 #include "core/ipc/held_answers.hpp"
 
-#include <openssl/rand.h>
-
-#include <stdexcept>
+#include "core/bridge/system_random.hpp"
 
 namespace quillane {
-namespace {
-
-std::string fresh_name() {
-  unsigned char bytes[16];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("system random source failed");
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string name;
-  for (const auto b : bytes) {
-    name += digits[b >> 4];
-    name += digits[b & 15];
-  }
-  return name;
-}
-
-}  // namespace
 
 std::string HeldAnswers::hold(HttpResponse answer) {
-  auto name = fresh_name();
+  auto name = random_hex(16);
   const auto now = Clock::now();
   std::lock_guard lock(mutex_);
   drop_expired(now);

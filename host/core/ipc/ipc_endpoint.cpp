@@ -1,7 +1,6 @@
 #include "core/ipc/ipc_endpoint.hpp"
 
 #include <openssl/crypto.h>
-#include <openssl/rand.h>
 
 #include <optional>
 #include <stdexcept>
@@ -9,6 +8,7 @@
 #include "core/bridge/ascii.hpp"
 #include "core/bridge/json_text.hpp"
 #include "core/bridge/percent_decode.hpp"
+#include "core/bridge/system_random.hpp"
 #include "core/bridge/utf8.hpp"
 #include "core/ipc/raw_deflate.hpp"
 
@@ -196,16 +196,6 @@ std::optional<HttpResponse> IpcEndpoint::read_call(HttpRequest& request, Calling
   return failure(415, "unsupported content type: " + to_valid_utf8(type), origin);
 }
 
-std::string make_invoke_key() {
-  unsigned char bytes[32];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("system random source failed");
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string key;
-  for (const auto b : bytes) {
-    key += digits[b >> 4];
-    key += digits[b & 15];
-  }
-  return key;
-}
+std::string make_invoke_key() { return random_hex(32); }
 
 }  // namespace quillane

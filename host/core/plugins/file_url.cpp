@@ -1,7 +1,5 @@
 #include "core/plugins/file_url.hpp"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "core/bridge/ascii.hpp"
@@ -11,9 +9,7 @@ namespace quillane {
 namespace {
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(),
-                    [](char a, char b) { return ascii_lower(a) == ascii_lower(b); });
+  return ascii_equal_ignoring_case(text.substr(0, prefix.size()), prefix);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// One open SQLite connection with its statement cache. It belongs to its
-// connection worker's thread and is used by nothing else.
+// One open SQLite connection with its statement cache. Only its connection
+// worker's thread touches it: the jobs given to the worker (the commands'
+// statements, the migrations) are handed it there.
 #pragma once
 
 #include <sqlite3.h>

@@ -62,7 +62,7 @@ class ConnectionWorker {
   // Runs one job with the connection; the caller holds busy_.
   void run_job(ConnectionJob& job);
   // Opens the connection if there is none, or replaces one that fails its
-  // test. Answers the failure text, or nullopt.
+  // test. Fails with the text of why no connection could be had.
   Outcome<> ensure_connection();
   void retire();
 

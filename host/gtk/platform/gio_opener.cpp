@@ -6,17 +6,16 @@
 #include <future>
 #include <memory>
 
+#include "gtk/glib_ptr.hpp"
+
 namespace quillane::gtk {
 
 Outcome<> GioOpener::open_path(const std::filesystem::path& file) {
   // GIO would answer "not found" late, from the launched program; say it here.
   if (!std::filesystem::exists(file)) return Failure{"No such file or directory: " + file.string()};
-  GFile* location = g_file_new_for_path(file.c_str());
-  gchar* uri = g_file_get_uri(location);
-  std::string text = uri;
-  g_free(uri);
-  g_object_unref(location);
-  return launch(std::move(text));
+  const auto location = adopt(g_file_new_for_path(file.c_str()));
+  const GCharPtr uri(g_file_get_uri(location.get()));
+  return launch(uri.get());
 }
 
 Outcome<> GioOpener::open_url(const std::string& url) { return launch(url); }
@@ -27,16 +26,15 @@ Outcome<> GioOpener::launch(std::string uri) {
   // The launch context (startup notification, the display) belongs to the event-loop thread.
   dispatch_([answer, uri = std::move(uri)] {
     GdkDisplay* display = gdk_display_get_default();
-    GdkAppLaunchContext* context = display ? gdk_display_get_app_launch_context(display) : nullptr;
+    const GObjectPtr<GdkAppLaunchContext> context(display ? gdk_display_get_app_launch_context(display) : nullptr);
     GError* error = nullptr;
-    const gboolean launched =
-        g_app_info_launch_default_for_uri(uri.c_str(), context ? G_APP_LAUNCH_CONTEXT(context) : nullptr, &error);
-    if (context) g_object_unref(context);
+    const gboolean launched = g_app_info_launch_default_for_uri(
+        uri.c_str(), context ? G_APP_LAUNCH_CONTEXT(context.get()) : nullptr, &error);
+    const GErrorPtr failure(error);
     if (launched) {
       answer->set_value(Outcome<>());
     } else {
-      answer->set_value(Failure{error ? std::string(error->message) : std::string("failed to open ") + uri});
-      if (error) g_error_free(error);
+      answer->set_value(Failure{failure ? std::string(failure->message) : std::string("failed to open ") + uri});
     }
   });
   return result.get();

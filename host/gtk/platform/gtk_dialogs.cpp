@@ -1,10 +1,10 @@
 #include "gtk/platform/gtk_dialogs.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <future>
 
 #include "core/bridge/ascii.hpp"
+#include "gtk/glib_ptr.hpp"
 
 namespace quillane::gtk {
 
@@ -53,21 +53,17 @@ std::string extension_pattern(const std::string& extension) {
 void free_pending(gpointer data, GClosure*) { delete static_cast<std::shared_ptr<PendingAnswer>*>(data); }
 
 void on_chooser_response(GtkNativeDialog* native, gint response, gpointer data) {
+  // The chooser's own reference, taken when it was made, ends with its answer.
+  const auto chooser = adopt(native);
   Picked picked;
   if (response == GTK_RESPONSE_ACCEPT) {
     std::vector<std::filesystem::path> files;
-    GSList* list = gtk_file_chooser_get_files(GTK_FILE_CHOOSER(native));
-    for (GSList* item = list; item; item = item->next) {
-      if (gchar* path = g_file_get_path(G_FILE(item->data))) {
-        files.emplace_back(path);
-        g_free(path);
-      }
-    }
-    g_slist_free_full(list, g_object_unref);
+    const GObjectListPtr list(gtk_file_chooser_get_files(GTK_FILE_CHOOSER(native)));
+    for (GSList* item = list.get(); item; item = item->next)
+      if (const GCharPtr path{g_file_get_path(G_FILE(item->data))}) files.emplace_back(path.get());
     if (!files.empty()) picked = std::move(files);
   }
   (*static_cast<std::shared_ptr<PendingAnswer>*>(data))->give(std::move(picked));
-  g_object_unref(native);
 }
 
 void show_chooser(const FileChooserRequest& request, GtkWindow* parent, std::shared_ptr<PendingAnswer> pending) {

@@ -98,11 +98,5 @@ int main() {
       return G_SOURCE_REMOVE;
     }, window);
   };
-  try {
-    quillane::start_host_with(hooks);
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "%s\n", failure.what());
-    return 101;
-  }
-  return 0;
+  return quillane::host_main(hooks);
 }

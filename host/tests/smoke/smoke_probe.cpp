@@ -103,12 +103,7 @@ int main() {
       return G_SOURCE_REMOVE;
     }, window);
   };
-  try {
-    quillane::start_host_with(hooks);
-  } catch (const std::exception& failure) {
-    std::fprintf(stderr, "%s\n", failure.what());
-    return 101;
-  }
+  if (const int code = quillane::host_main(hooks); code != 0) return code;
   report("peak-rss-kib", peak_rss_kib());
   report_time("exit");
   return 0;

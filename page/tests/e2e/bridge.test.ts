@@ -1,7 +1,7 @@
 // The host's bridge and the served policy as the page meets them in a real browser.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
-import { openBrowser, type BrowserSession } from './support/browser'
-import { startTestHost, type RunningTestHost } from './support/testHost'
+import { openBrowser, type BrowserSession } from '../testing/browser'
+import { startTestHost, type RunningTestHost } from '../testing/testHost'
 
 let host: RunningTestHost
 let browser: BrowserSession

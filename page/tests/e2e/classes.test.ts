@@ -1,8 +1,8 @@
 // A teacher starts the program on a fresh data folder and keeps classes.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
-import { openBrowser, type BrowserSession } from './support/browser'
-import { startTestHost, type RunningTestHost } from './support/testHost'
-import { waitForSettledDialog } from './support/dialogs'
+import { openBrowser, type BrowserSession } from '../testing/browser'
+import { startTestHost, type RunningTestHost } from '../testing/testHost'
+import { waitForSettledDialog } from './testing/dialogs'
 import { HomePageObject } from './pages/HomePageObject'
 
 let host: RunningTestHost

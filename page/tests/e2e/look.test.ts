@@ -2,8 +2,8 @@
 // no text selection, and the reduced-motion and reduced-transparency rules.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { CDPSession, Page } from 'playwright-core'
-import { openBrowser, type BrowserSession } from './support/browser'
-import { startTestHost, type RunningTestHost } from './support/testHost'
+import { openBrowser, type BrowserSession } from '../testing/browser'
+import { startTestHost, type RunningTestHost } from '../testing/testHost'
 import { HomePageObject } from './pages/HomePageObject'
 
 let host: RunningTestHost

@@ -1,8 +1,8 @@
 // A teacher looks through the saved charts of every class and deletes one.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
-import { openBrowser, type BrowserSession } from './support/browser'
-import { execute, loadDatabase } from './support/hostSql'
-import { startTestHost, type RunningTestHost } from './support/testHost'
+import { openBrowser, type BrowserSession } from '../testing/browser'
+import { execute, loadDatabase } from '../testing/hostSql'
+import { startTestHost, type RunningTestHost } from '../testing/testHost'
 import { RecordsPageObject } from './pages/RecordsPageObject'
 
 let host: RunningTestHost

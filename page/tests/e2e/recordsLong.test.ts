@@ -3,9 +3,9 @@
 // class filter is cleared.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { Locator } from 'playwright-core'
-import { openBrowser, type BrowserSession } from './support/browser'
-import { execute, loadDatabase } from './support/hostSql'
-import { startTestHost, type RunningTestHost } from './support/testHost'
+import { openBrowser, type BrowserSession } from '../testing/browser'
+import { execute, loadDatabase } from '../testing/hostSql'
+import { startTestHost, type RunningTestHost } from '../testing/testHost'
 import { RecordsPageObject } from './pages/RecordsPageObject'
 
 const count = 400

@@ -2,10 +2,10 @@
 // several students at once; and opens the class page from saved records.
 import { fileURLToPath } from 'node:url'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
-import { openBrowser, type BrowserSession } from './support/browser'
-import { execute, loadDatabase, select } from './support/hostSql'
-import { forgetDialogs, queueDialogAnswers, recordedDialogs } from './support/scriptedDialogs'
-import { startTestHost, type RunningTestHost } from './support/testHost'
+import { openBrowser, type BrowserSession } from '../testing/browser'
+import { execute, loadDatabase, select } from '../testing/hostSql'
+import { forgetDialogs, queueDialogAnswers, recordedDialogs } from './testing/scriptedDialogs'
+import { startTestHost, type RunningTestHost } from '../testing/testHost'
 import { ClassPageObject } from './pages/ClassPageObject'
 
 let host: RunningTestHost

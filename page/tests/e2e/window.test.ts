@@ -6,8 +6,8 @@ import { tmpdir } from 'node:os'
 import { dirname, join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
-import { startXvfb, type VirtualDisplay } from './support/xvfb'
-import { findWindow, pixelAt, screenshot, type WindowGeometry } from './support/screen'
+import { startXvfb, type VirtualDisplay } from '../testing/xvfb'
+import { findWindow, pixelAt, screenshot, type WindowGeometry } from './testing/screen'
 
 const repository = resolve(dirname(fileURLToPath(import.meta.url)), '../../..')
 const program = join(repository, 'build/host/quillane')

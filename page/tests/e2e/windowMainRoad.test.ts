@@ -8,8 +8,8 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { readWritten } from '../../exchange/testing/fixtures'
-import { startXvfb, type VirtualDisplay } from './support/xvfb'
-import { program, startProgram, startSessionBus, WindowDriver, type ProgramRun, type SessionBus } from './support/realWindow'
+import { startXvfb, type VirtualDisplay } from '../testing/xvfb'
+import { program, startProgram, startSessionBus, WindowDriver, type ProgramRun, type SessionBus } from './testing/realWindow'
 
 // A slow machine may take a while for its first webview process.
 const startBudgetMs = 120000

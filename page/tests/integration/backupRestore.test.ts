@@ -9,8 +9,8 @@ import { createRecord, listRecords } from '../../data/recordRepository'
 import { getRuleConfig, saveRuleConfig } from '../../data/ruleConfigRepository'
 import { listStudents } from '../../data/studentRepository'
 import { DatabaseHandle } from '../../platform/database'
-import { addStudents, makeClass, unwrap } from './test-utils/fixtures'
-import { useTestHost } from './test-utils/testHost'
+import { addStudents, makeClass, unwrap } from './testing/fixtures'
+import { useTestHost } from './testing/testHost'
 
 const host = useTestHost()
 const scratch = mkdtempSync(join(tmpdir(), 'quillane-backup-'))

@@ -4,8 +4,8 @@ import { createExclusion } from '../../data/exclusionRepository'
 import { createRecord } from '../../data/recordRepository'
 import { getRuleConfig, saveRuleConfig } from '../../data/ruleConfigRepository'
 import { listStudents } from '../../data/studentRepository'
-import { addStudents, makeClass, rowsOf, sql, unwrap } from './test-utils/fixtures'
-import { useTestHost } from './test-utils/testHost'
+import { addStudents, makeClass, rowsOf, sql, unwrap } from './testing/fixtures'
+import { useTestHost } from './testing/testHost'
 
 const host = useTestHost()
 

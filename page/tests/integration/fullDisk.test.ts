@@ -12,8 +12,8 @@ import { listClasses } from '../../data/classRepository'
 import { closeDb } from '../../data/db'
 import { createRecord, listRecords } from '../../data/recordRepository'
 import { DatabaseHandle } from '../../platform/database'
-import { makeClass, rowsOf, unwrap } from './test-utils/fixtures'
-import { startTestHost, type TestHostSession } from './test-utils/testHost'
+import { makeClass, rowsOf, unwrap } from './testing/fixtures'
+import { startTestHost, type TestHostSession } from './testing/testHost'
 
 function mountTmpfs(): string | undefined {
   const mountPoint = mkdtempSync(join(tmpdir(), 'quillane-full-disk-'))

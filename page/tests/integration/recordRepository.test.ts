@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { createRecord, deleteRecord, getRecord, listRecords, updateRecord } from '../../data/recordRepository'
-import { makeClass, sql, unwrap } from './test-utils/fixtures'
-import { useTestHost } from './test-utils/testHost'
+import { makeClass, sql, unwrap } from './testing/fixtures'
+import { useTestHost } from './testing/testHost'
 
 useTestHost()
 afterEach(() => vi.useRealTimers())

@@ -8,8 +8,8 @@ import {
   updateStudent,
 } from '../../data/studentRepository'
 import type { StudentInput } from '../../data/types'
-import { addStudents, makeClass, roster, rowsOf, sql, unwrap } from './test-utils/fixtures'
-import { useTestHost } from './test-utils/testHost'
+import { addStudents, makeClass, roster, rowsOf, sql, unwrap } from './testing/fixtures'
+import { useTestHost } from './testing/testHost'
 
 useTestHost()
 

@@ -1,7 +1,7 @@
 // The home page as a teacher sees it: the class cards, the create and the
 // delete dialogs, the banner.
 import type { Locator, Page } from 'playwright-core'
-import { waitForSettledDialog } from '../support/dialogs'
+import { waitForSettledDialog } from '../testing/dialogs'
 
 export interface ClassFormValues {
   name: string

@@ -1,7 +1,7 @@
 // The records page as a teacher sees it: the class filter, the record rows,
 // the delete dialog, the banner.
 import type { Locator, Page } from 'playwright-core'
-import { waitForSettledDialog } from '../support/dialogs'
+import { waitForSettledDialog } from '../testing/dialogs'
 
 export class RecordsPageObject {
   constructor(readonly page: Page) {}

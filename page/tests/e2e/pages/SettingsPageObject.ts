@@ -1,7 +1,7 @@
 // The settings page as a teacher sees it: the backup and restore buttons,
 // the restore confirmation, and the notices.
 import type { Locator, Page } from 'playwright-core'
-import { waitForSettledDialog } from '../support/dialogs'
+import { waitForSettledDialog } from '../testing/dialogs'
 
 export class SettingsPageObject {
   constructor(readonly page: Page) {}

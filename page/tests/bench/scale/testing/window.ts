@@ -6,7 +6,7 @@ import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node
 import { createServer } from 'node:net'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
-import type { VirtualDisplay } from '../../e2e/support/xvfb'
+import type { VirtualDisplay } from '../../../testing/xvfb'
 import { processTree } from './memory'
 import { InspectorSession } from './inspector'
 import { probeScript } from './probe'

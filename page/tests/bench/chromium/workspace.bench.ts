@@ -2,10 +2,10 @@
 // address until a 70-student roster is in the table, and until a 70-seat grid
 // chart record is read and its tab shown. Each entry alternates between two
 // classes, so the table never shows the roster it already held.
-import { afterAll, beforeAll, bench, describe } from 'vitest'
-import { openBrowser, type BrowserSession } from '../e2e/support/browser'
-import { execute, loadDatabase, select } from '../e2e/support/hostSql'
-import { startTestHost, type RunningTestHost } from '../e2e/support/testHost'
+import { afterAll, beforeAll, describe, it } from 'vitest'
+import { openBrowser, type BrowserSession } from '../../testing/browser'
+import { execute, loadDatabase, select } from '../../testing/hostSql'
+import { startTestHost, type RunningTestHost } from '../../testing/testHost'
 
 let host: RunningTestHost
 let browser: BrowserSession
@@ -88,49 +88,44 @@ afterAll(async () => {
   await host?.stop()
 })
 
-const options = { iterations: 40, warmupIterations: 5, time: 0, warmupTime: 0 }
+// Each figure: five entries to warm up, then forty measured.
+const warmups = 5
+const runs = 40
+async function measure(values: number[], once: () => Promise<number>): Promise<void> {
+  for (let i = 0; i < warmups; i++) await once()
+  for (let i = 0; i < runs; i++) values.push(await once())
+}
 
 describe('entering a class page (Chromium, test host)', () => {
-  bench(
-    'roster of 70 students drawn',
-    async () => {
+  it('roster of 70 students drawn', () =>
+    measure(inPage.roster, () => {
       const target = classes[entry++ % 2]
-      inPage.roster.push(await timeEntry(`#/class/${target.id}`, { heading: target.name, firstStudent: target.firstStudent }))
-    },
-    options,
-  )
+      return timeEntry(`#/class/${target.id}`, { heading: target.name, firstStudent: target.firstStudent })
+    }))
 
-  bench(
-    '70-seat grid chart record read, its tab shown',
-    async () => {
+  it('70-seat grid chart record read, its tab shown', () =>
+    measure(inPage.record, () => {
       const target = classes[entry++ % 2]
-      inPage.record.push(await timeEntry(`#/class/${target.id}?recordId=${target.recordId}`, { heading: target.name, tab: '排座表' }))
-    },
-    options,
-  )
+      return timeEntry(`#/class/${target.id}?recordId=${target.recordId}`, { heading: target.name, tab: '排座表' })
+    }))
 
   // For scale: the roster's own query, the one round trip the roster waits for
   // after the address changes (the record waits for four more).
-  bench(
-    'the roster query alone, from the page',
-    async () => {
-      inPage['roster query round trip'].push(
-        await browser.page.evaluate(async (firstClassId) => {
-          const start = performance.now()
-          await globalThis.__QUILLANE_IPC__!.invoke(
-            'plugin:sql|select',
-            {
-              db: 'sqlite:seating.db',
-              query:
-                'SELECT id, class_id, student_no, name, gender, height_cm, score, focus_front, note, created_at, updated_at FROM students WHERE class_id = $1 ORDER BY student_no',
-              values: [firstClassId],
-            },
-            {},
-          )
-          return performance.now() - start
-        }, classes[0].id),
-      )
-    },
-    options,
-  )
+  it('the roster query alone, from the page', () =>
+    measure(inPage['roster query round trip'], () =>
+      browser.page.evaluate(async (firstClassId) => {
+        const start = performance.now()
+        await globalThis.__QUILLANE_IPC__!.invoke(
+          'plugin:sql|select',
+          {
+            db: 'sqlite:seating.db',
+            query:
+              'SELECT id, class_id, student_no, name, gender, height_cm, score, focus_front, note, created_at, updated_at FROM students WHERE class_id = $1 ORDER BY student_no',
+            values: [firstClassId],
+          },
+          {},
+        )
+        return performance.now() - start
+      }, classes[0].id),
+    ))
 })

@@ -5,14 +5,14 @@ import { existsSync } from 'node:fs'
 import { dirname, join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { afterAll, beforeAll, describe, it } from 'vitest'
-import { startXvfb, type VirtualDisplay } from '../e2e/support/xvfb'
+import { startXvfb, type VirtualDisplay } from '../../testing/xvfb'
 import { scaleFixture, scale, type ScaleFixture } from './fixture'
-import { watchMemory, type MemorySample } from './support/memory'
-import { checks } from './support/probe'
-import { median, summarise, walkRecords, writeReport, type Report } from './support/scenario'
-import { startWindow } from './support/window'
+import { watchMemory, type MemorySample } from './testing/memory'
+import { checks } from './testing/probe'
+import { median, summarise, walkRecords, writeReport, type Report } from './testing/scenario'
+import { startWindow } from './testing/window'
 
-const repository = resolve(dirname(fileURLToPath(import.meta.url)), '../../..')
+const repository = resolve(dirname(fileURLToPath(import.meta.url)), '../../../..')
 const program = process.env.QUILLANE_PROGRAM ?? join(repository, 'build/host/quillane')
 const rounds = Number(process.env.QUILLANE_SCALE_ROUNDS ?? 5)
 const starts = Number(process.env.QUILLANE_SCALE_STARTS ?? 3)

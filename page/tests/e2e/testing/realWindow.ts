@@ -228,15 +228,36 @@ export class WindowDriver {
 
   /** A left click in the middle of what the query names (its first line, for a tall one). */
   async click(query: Query): Promise<Accessible> {
-    const target = await this.waitForStill(query)
+    let target = await this.waitForStill(query)
+    if (await this.toastOver(target)) {
+      await this.waitForNoToastOver(target)
+      target = await this.waitForStill(query)
+    }
     await this.clickAt(target)
     return target
   }
 
   private async clickAt(target: Accessible): Promise<void> {
-    const x = Math.round(target.x + target.width / 2)
-    const y = Math.round(target.y + Math.min(target.height / 2, 16))
+    const { x, y } = clickPoint(target)
     await this.xdotool('mousemove', String(x), String(y), 'click', '1')
+  }
+
+  /**
+   * The notices stand at the top centre, over the toolbars, and stay while the
+   * pointer rests on them; a teacher waits for one to go before pressing what
+   * it covers. So the pointer leaves the window and the click waits.
+   */
+  private async waitForNoToastOver(target: Accessible): Promise<void> {
+    await this.xdotool('mousemove', '1279', '799')
+    await this.until(`the notice over ${target.role} "${target.name}" to go`, async () => !(await this.toastOver(target)))
+  }
+
+  private async toastOver(target: Accessible): Promise<boolean> {
+    const answer = await this.tree.ask({ op: 'toasts', app: 'quillane' })
+    const { x, y } = clickPoint(target)
+    return (answer.items ?? []).some(
+      (toast) => x >= toast.x && x < toast.x + toast.width && y >= toast.y && y < toast.y + toast.height,
+    )
   }
 
   async press(buttonName: string): Promise<void> {
@@ -293,6 +314,10 @@ export class WindowDriver {
   async closeWindow(title = 'Quillane'): Promise<void> {
     await run(closeWindowHelper, [title], { env: this.env })
   }
+}
+
+function clickPoint(target: Accessible): { x: number; y: number } {
+  return { x: Math.round(target.x + target.width / 2), y: Math.round(target.y + Math.min(target.height / 2, 16)) }
 }
 
 function describeQuery(query: Query): string {

@@ -7,6 +7,8 @@ standard output.
       -> {"ok": true, "items": [{"role", "name", "text", "x", "y", "width", "height", "checked", "selected"}]}
   {"op": "dump", "app": "quillane"}
       -> {"ok": true, "lines": ["role 'name' x,y wxh", ...]}
+  {"op": "toasts", "app": "quillane"}
+      -> {"ok": true, "items": [...]}  the notices shown, as "find" answers them
 
 Only showing elements are answered; their rectangles are in screen pixels.
 The tests press and type through the X server themselves, so this helper
@@ -107,6 +109,36 @@ def find(request):
     return {"ok": True, "items": items}
 
 
+def toasts(request):
+    """The notices inside the toast host, which is named "Notifications ..."
+    but never marked as showing itself."""
+    items = []
+    for app in applications(request.get("app")):
+        for node in all_nodes(app):
+            try:
+                if (node.get_name() or "").startswith("Notifications"):
+                    items.extend(describe(shown) for shown, _ in walk(node))
+            except Exception:
+                continue
+    return {"ok": True, "items": [item for item in items if item["role"] == "list item"]}
+
+
+def all_nodes(node, depth=0):
+    if node is None or depth > MAX_DEPTH:
+        return
+    yield node
+    try:
+        count = node.get_child_count()
+    except Exception:
+        return
+    for index in range(count):
+        try:
+            child = node.get_child_at_index(index)
+        except Exception:
+            continue
+        yield from all_nodes(child, depth + 1)
+
+
 def dump(request):
     lines = []
     for app in applications(request.get("app")):
@@ -124,7 +156,7 @@ def dump(request):
 
 def main():
     Atspi.init()
-    operations = {"find": find, "dump": dump}
+    operations = {"find": find, "dump": dump, "toasts": toasts}
     print(json.dumps({"ok": True, "ready": True}), flush=True)
     for line in sys.stdin:
         line = line.strip()

@@ -1,7 +1,7 @@
 import { bench, describe } from 'vitest'
-import { arrangeSeats } from './arrangeSeats'
-import { arrangeSeatsLiteral } from './testing/arrangeSeatsLiteral'
-import { everyPairExcluded } from './testing/worstCases'
+import { arrangeSeats } from '../../../engine/arrangeSeats'
+import { arrangeSeatsLiteral } from '../../../engine/testing/arrangeSeatsLiteral'
+import { everyPairExcluded } from '../../../engine/testing/worstCases'
 
 // The direct, unoptimised arrangement takes seconds per call, so it gets a few runs only.
 const referenceRuns = { time: 0, iterations: 2, warmupTime: 0, warmupIterations: 0 }

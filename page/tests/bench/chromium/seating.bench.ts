@@ -4,10 +4,10 @@
 // From the click on "智能排座" to the chart drawn, from the second click of a
 // swap to the seats redrawn, and which seats a swap touched.
 import { afterAll, beforeAll, it } from 'vitest'
-import { openBrowser, type BrowserSession } from '../e2e/support/browser'
-import { execute, loadDatabase } from '../e2e/support/hostSql'
-import { startTestHost, type RunningTestHost } from '../e2e/support/testHost'
-import { SeatingPageObject } from '../e2e/pages/SeatingPageObject'
+import { openBrowser, type BrowserSession } from '../../testing/browser'
+import { execute, loadDatabase } from '../../testing/hostSql'
+import { startTestHost, type RunningTestHost } from '../../testing/testHost'
+import { SeatingPageObject } from '../../e2e/pages/SeatingPageObject'
 
 const runs = Number(process.env.QUILLANE_PERF_RUNS ?? 25)
 let host: RunningTestHost

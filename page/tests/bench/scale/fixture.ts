@@ -4,8 +4,9 @@
 import { copyFileSync, existsSync, mkdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs'
 import { dirname, join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
-import { closeDatabase, execute, loadDatabase, select } from '../e2e/support/hostSql'
-import { startTestHost, type RunningTestHost } from '../e2e/support/testHost'
+import { createRng, shuffle } from '../../../engine/random'
+import { closeDatabase, execute, loadDatabase, select } from '../../testing/hostSql'
+import { startTestHost, type RunningTestHost } from '../../testing/testHost'
 
 export const scale = {
   classes: 200,
@@ -20,7 +21,7 @@ export const scale = {
 // Bump when the content changes, so a cached file of an older shape is rebuilt.
 const fixtureVersion = 3
 
-const repository = resolve(dirname(fileURLToPath(import.meta.url)), '../../..')
+const repository = resolve(dirname(fileURLToPath(import.meta.url)), '../../../..')
 export const fixtureFolder = join(repository, 'build/bench/scale')
 export const fixtureDatabase = join(fixtureFolder, 'seating.db')
 const stampFile = join(fixtureFolder, 'fixture.json')
@@ -48,30 +49,9 @@ export function className(index: number): string {
   return `${Math.floor(index / 20) + 1}年级${(index % 20) + 1}班`
 }
 
-// A small fixed generator, so every build writes the same charts.
-function generator(seed: number): () => number {
-  let state = seed >>> 0
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0
-    let t = state
-    t = Math.imul(t ^ (t >>> 15), t | 1)
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61)
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296
-  }
-}
-
-function shuffled<T>(items: readonly T[], next: () => number): T[] {
-  const copy = [...items]
-  for (let i = copy.length - 1; i > 0; i--) {
-    const j = Math.floor(next() * (i + 1))
-    ;[copy[i], copy[j]] = [copy[j], copy[i]]
-  }
-  return copy
-}
-
 // A full grid chart: every seat taken, in the arranged order.
 function gridChart(classId: number, studentIds: number[], next: () => number): { seats: string; rules: string } {
-  const order = shuffled(studentIds, next)
+  const order = shuffle(studentIds, next)
   const seats: { row: number; col: number; student_id: number }[] = []
   for (let row = 1; row <= scale.rows; row++) {
     for (let col = 1; col <= scale.cols; col++) seats.push({ row, col, student_id: order[seats.length] })
@@ -134,7 +114,8 @@ async function writeClasses(host: RunningTestHost): Promise<Map<number, number[]
 }
 
 async function writeRecords(host: RunningTestHost, rosters: Map<number, number[]>): Promise<void> {
-  const next = generator(20240901)
+  // Seeded, so every build writes the same charts.
+  const next = createRng(20240901)
   const owners = recordOwners([...rosters.keys()])
   const start = Date.parse('2024-09-01T00:00:00.000Z')
   const batch = 50

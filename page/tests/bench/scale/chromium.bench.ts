@@ -1,11 +1,11 @@
 // The built page in Chromium against the test host, on the school-sized
 // database. A benchmark run: it reports figures and checks none of them.
 import { afterAll, beforeAll, describe, it } from 'vitest'
-import { openBrowser, type BrowserSession } from '../e2e/support/browser'
-import { startTestHost, type RunningTestHost } from '../e2e/support/testHost'
+import { openBrowser, type BrowserSession } from '../../testing/browser'
+import { startTestHost, type RunningTestHost } from '../../testing/testHost'
 import { scaleFixture, scale, type ScaleFixture } from './fixture'
-import { checks, probeScript } from './support/probe'
-import { median, summarise, walkRecords, writeReport, type Report } from './support/scenario'
+import { checks, probeScript } from './testing/probe'
+import { median, summarise, walkRecords, writeReport, type Report } from './testing/scenario'
 
 const rounds = Number(process.env.QUILLANE_SCALE_ROUNDS ?? 5)
 

@@ -1,11 +1,11 @@
 // Import of a 70-row roster, and each export for a full 15 x 15 class.
 import { bench, describe } from 'vitest'
-import { buildGroupRosterWorkbook } from './buildGroupRosterWorkbook'
-import { buildGroupSeatingWorkbook } from './buildGroupSeatingWorkbook'
-import { buildSeatingWorkbook } from './buildSeatingWorkbook'
-import { parseStudentWorkbook } from './parseStudentWorkbook'
-import { fixture, student } from './testing/fixtures'
-import type { GroupArea, SeatAssignment } from './types'
+import { buildGroupRosterWorkbook } from '../../../exchange/buildGroupRosterWorkbook'
+import { buildGroupSeatingWorkbook } from '../../../exchange/buildGroupSeatingWorkbook'
+import { buildSeatingWorkbook } from '../../../exchange/buildSeatingWorkbook'
+import { parseStudentWorkbook } from '../../../exchange/parseStudentWorkbook'
+import { fixture, student } from '../../../exchange/testing/fixtures'
+import type { GroupArea, SeatAssignment } from '../../../exchange/types'
 
 const rosterXlsx = fixture('roster-70.xlsx')
 const rosterXls = fixture('roster-70.xls')
