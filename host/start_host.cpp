@@ -5,17 +5,13 @@
 #include <iostream>
 #include <memory>
 
-#include "config/build_context.hpp"
+#include "assembly/build_host.hpp"
 #include "config/configuration_record.hpp"
-#include "core/app/app.hpp"
-#include "core/app/context_thread.hpp"
 #include "core/app/memory_reuse.hpp"
 #include "core/app/startup_failure.hpp"
-#include "core/assets/page_assets.hpp"
 #include "gtk/event_loop_dispatch.hpp"
 #include "gtk/platform/gio_opener.hpp"
 #include "gtk/platform/gtk_dialogs.hpp"
-#include "host_plugins.hpp"
 
 namespace quillane {
 namespace {
@@ -62,7 +58,7 @@ struct MainWindow {
 
 }  // namespace
 
-void start_host_with(const gtk::WindowHooks& hooks) {
+void start_host(const gtk::WindowHooks& hooks) {
   auto main_window = std::make_shared<MainWindow>();
   gtk::WindowHooks window_hooks = hooks;
   window_hooks.window_made = [main_window, made = hooks.window_made](GtkWindow* window, WebKitWebView* view,
@@ -74,35 +70,27 @@ void start_host_with(const gtk::WindowHooks& hooks) {
     if (made) made(window, view, config);
   };
 
-  // The builder with its defaults, and the plugins in the order the page expects them.
+  // The window system on this thread (its event loop made when the host is
+  // built), GTK's dialogs and GIO's opener, and the desktop's folders.
+  gtk::GtkWindowSystem windows(window_hooks);
   HostPlatform platform;
+  platform.windows = &windows;
   platform.folders = user_folders();
   auto dialogs = std::make_shared<gtk::GtkDialogs>(gtk::dispatch_to_event_loop,
                                                    [main_window] { return main_window->window; });
   platform.chooser = dialogs;
   platform.messages = dialogs;
   platform.opener = std::make_shared<gtk::GioOpener>(gtk::dispatch_to_event_loop);
-  auto builder = AppBuilder::with_defaults();
-  add_host_plugins(builder, platform);
-
-  // The configuration and embedded page, read on a thread of their own while this one waits.
-  auto context = build_on_context_thread<AppContext>(
-      [] { return build_context(page_assets(), {}, page_document_digests()); });
-
-  // The window system on this thread, then the dispatcher, and the plugins initialised.
-  gtk::GtkWindowSystem windows(window_hooks);
-  auto app = std::move(builder).build(std::move(context), windows);
+  auto host = build_host(platform, configured_origin());
 
   // Runs until the window is closed; the plugins finish their work after the loop.
-  app->run();
+  host.app->run();
 }
-
-void start_host() { start_host_with({}); }
 
 int host_main(const gtk::WindowHooks& hooks) {
   keep_freed_memory_for_reuse();
   try {
-    start_host_with(hooks);
+    start_host(hooks);
     return 0;
   } catch (const std::exception& failure) {
     std::cerr << failure.what() << std::endl;

@@ -7,18 +7,16 @@
 
 namespace quillane {
 
-// The program's main routine: runs start_host_with(hooks). 0 when the window
-// was closed; startup_failure_exit_code after a start-up failure, whose text
-// it writes to standard error. Builds of the program that observe their own
-// window (the probes) pass hooks; the shipped program passes none.
+// The program's main routine: runs start_host(hooks). 0 when the window was
+// closed; startup_failure_exit_code after a start-up failure, whose text it
+// writes to standard error. Builds of the program that observe their own
+// window (the probes, the window bench) pass hooks; the shipped program
+// passes none.
 int host_main(const gtk::WindowHooks& hooks = {});
 
-// Assembles the application, has the context built on the context thread,
-// builds and runs it until the window is closed. Throws StartupFailure.
-void start_host();
-
-// start_host with the window layer's hooks set: for builds of the program that
-// observe their own window (the smoke probe). The shipped program sets none.
-void start_host_with(const gtk::WindowHooks& hooks);
+// Builds the host on the GTK platform under the configured origin, with the
+// window layer's hooks set, and runs it until the window is closed. Throws
+// StartupFailure.
+void start_host(const gtk::WindowHooks& hooks = {});
 
 }  // namespace quillane

@@ -1,20 +1,18 @@
-// The test host: the same host core and embedded page as the window, served
-// over HTTP on 127.0.0.1 at a free port, for Node and browser tests. Never
-// shipped.
+// The test host: the host assembled as the window assembles it (build_host),
+// on a platform of its own: the page served over HTTP on 127.0.0.1 at a free
+// port, for Node and browser tests. Never shipped.
 #pragma once
 
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "core/bridge/plugin.hpp"
 #include "core/plugins/testing/recording_opener.hpp"
 #include "core/plugins/testing/scripted_dialogs.hpp"
 
 namespace quillane {
 
-// What the plugins of the test host are assembled from.
+// The test host's platform beside its HTTP server.
 struct TestHostEnvironment {
   std::filesystem::path data_folder;  // stands in for the application folder
   // The dialogs answer what a test scripted (the test host's "/__test/dialogs");
@@ -23,13 +21,10 @@ struct TestHostEnvironment {
   std::shared_ptr<RecordingOpener> opener;
 };
 
-// The one place where the test host's plugins are put together, in the
-// window's plugin order.
-std::vector<std::shared_ptr<Plugin>> test_host_plugins(const TestHostEnvironment& environment);
-
 class TestHost {
  public:
-  // Binds 127.0.0.1 on a free port; throws std::runtime_error when it cannot.
+  // Binds 127.0.0.1 on a free port and builds the host (its plugins
+  // initialised); throws std::runtime_error or StartupFailure when it cannot.
   explicit TestHost(TestHostEnvironment environment);
   ~TestHost();
   TestHost(const TestHost&) = delete;

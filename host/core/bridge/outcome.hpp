@@ -1,8 +1,12 @@
-// The answer of work that can fail: a value, or the failure text that the
-// caller passes on (in the end, most often, as a command's failure answer).
-// The one way the host core reports a failure it does not throw.
+// The answer of work that can fail: a value, or why it failed. Most often the
+// failure is a text that the caller passes on (in the end, as a command's
+// failure answer); where the caller needs more than text to decide what to
+// say (the stage a file command failed at, an errno), E carries that. The one
+// way the host core reports a failure it does not throw.
 #pragma once
 
+#include <concepts>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -13,11 +17,11 @@ struct Failure {
   std::string text;
 };
 
-template <class T = void>
+template <class T = void, class E = Failure>
 class [[nodiscard]] Outcome {
  public:
   Outcome(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-  Outcome(Failure failure) : state_(std::in_place_index<1>, std::move(failure)) {}
+  Outcome(E failure) : state_(std::in_place_index<1>, std::move(failure)) {}
 
   bool ok() const { return state_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -31,29 +35,32 @@ class [[nodiscard]] Outcome {
   const T& operator*() const& { return value(); }
 
   // Only when !ok().
-  const std::string& failure() const& { return std::get<1>(state_).text; }
-  std::string&& failure() && { return std::move(std::get<1>(state_).text); }
+  const E& error() const& { return std::get<1>(state_); }
+  E&& error() && { return std::get<1>(std::move(state_)); }
+  const std::string& failure() const& requires std::same_as<E, Failure> { return error().text; }
+  std::string&& failure() && requires std::same_as<E, Failure> { return std::move(std::get<1>(state_).text); }
 
  private:
-  std::variant<T, Failure> state_;
+  std::variant<T, E> state_;
 };
 
-template <>
-class [[nodiscard]] Outcome<void> {
+template <class E>
+class [[nodiscard]] Outcome<void, E> {
  public:
   Outcome() = default;
-  Outcome(Failure failure) : failed_(true), failure_(std::move(failure.text)) {}
+  Outcome(E failure) : failure_(std::move(failure)) {}
 
-  bool ok() const { return !failed_; }
+  bool ok() const { return !failure_; }
   explicit operator bool() const { return ok(); }
 
   // Only when !ok().
-  const std::string& failure() const& { return failure_; }
-  std::string&& failure() && { return std::move(failure_); }
+  const E& error() const& { return *failure_; }
+  E&& error() && { return std::move(*failure_); }
+  const std::string& failure() const& requires std::same_as<E, Failure> { return failure_->text; }
+  std::string&& failure() && requires std::same_as<E, Failure> { return std::move(failure_->text); }
 
  private:
-  bool failed_ = false;
-  std::string failure_;
+  std::optional<E> failure_;
 };
 
 }  // namespace quillane

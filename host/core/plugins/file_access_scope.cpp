@@ -56,7 +56,7 @@ std::optional<AdmittedFile> FileAccessScope::admit_saved(const std::filesystem::
   return find(resolved, true);
 }
 
-std::variant<FileDescriptor, FolderRefusal> open_admitted_folder(const AdmittedFile& file) {
+Outcome<FileDescriptor, FolderRefusal> open_admitted_folder(const AdmittedFile& file) {
   FileDescriptor folder(::open(file.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder.valid()) return FolderRefusal{errno, false};
   if (file.folder_identity) {

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <mutex>
 #include <optional>
-#include <variant>
 #include <vector>
 
+#include "core/bridge/outcome.hpp"
 #include "core/plugins/file_descriptor.hpp"
 
 namespace quillane {
@@ -73,6 +73,6 @@ class FileAccessScope {
 // exec); a pick's folder only while it is still the folder that was picked.
 // The commands then reach the file through this descriptor, so the folder
 // cannot change between the check and the use.
-std::variant<FileDescriptor, FolderRefusal> open_admitted_folder(const AdmittedFile& file);
+Outcome<FileDescriptor, FolderRefusal> open_admitted_folder(const AdmittedFile& file);
 
 }  // namespace quillane

@@ -1,6 +1,6 @@
 // The dialog, fs and opener services put together over one file-access scope,
-// in the order the host adds them. The window and the test host both build
-// their file services here; only the platform parts differ.
+// in the order the host adds them (assembly/host_plugins.cpp builds them for
+// the window and the test host alike; only the platform parts differ).
 #pragma once
 
 #include <filesystem>

@@ -49,7 +49,7 @@ CommandResponse OpenerPlugin::open_path(const CommandRequest& request) {
   const auto resolved = canonical_path(std::filesystem::path(*path));
   const auto admitted = resolved ? scope_->admit_saved(*resolved) : std::nullopt;
   // The chosen folder must still be the one chosen: the opened program follows the path itself.
-  if (!admitted || !std::holds_alternative<FileDescriptor>(open_admitted_folder(*admitted)))
+  if (!admitted || !open_admitted_folder(*admitted))
     return CommandResponse::fail(not_allowed("path", *path, with));
   return answer(opener_->open_path(*resolved));
 }

@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <random>
 #include <string>
-#include <variant>
 
 #include "core/plugins/file_descriptor.hpp"
 #include "core/plugins/system_error_text.hpp"
@@ -44,28 +43,30 @@ FileFailure failure(FileFailure::Stage stage, int error_number) {
   return FileFailure{stage, system_error_text(error_number)};
 }
 
+template <class T = void>
+using FileOutcome = Outcome<T, FileFailure>;
+
 // The admitted folder, or why it cannot be worked in.
-std::variant<FileDescriptor, FileFailure> folder_of(const AdmittedFile& file) {
+FileOutcome<FileDescriptor> folder_of(const AdmittedFile& file) {
   auto opened = open_admitted_folder(file);
-  if (auto* refusal = std::get_if<FolderRefusal>(&opened)) {
-    if (refusal->replaced) return FileFailure{FileFailure::Stage::forbidden, {}};
-    return failure(FileFailure::Stage::open, refusal->error);
+  if (!opened) {
+    if (opened.error().replaced) return FileFailure{FileFailure::Stage::forbidden, {}};
+    return failure(FileFailure::Stage::open, opened.error().error);
   }
-  return std::move(std::get<FileDescriptor>(opened));
+  return std::move(opened).value();
 }
 
-// 0 on success, else the errno of the failed write.
-int write_all(int fd, std::span<const std::uint8_t> bytes) {
+FileOutcome<> write_all(int fd, std::span<const std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (written < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      return failure(FileFailure::Stage::write, errno);
     }
     done += static_cast<std::size_t>(written);
   }
-  return 0;
+  return {};
 }
 
 std::string temporary_name(const std::filesystem::path& name) {
@@ -75,9 +76,9 @@ std::string temporary_name(const std::filesystem::path& name) {
          std::to_string(random() % 1000000) + ".tmp";
 }
 
-// The failure when what a name stands for (not following a link) is not a regular file.
-std::optional<FileFailure> refuse_unless_regular(const struct stat& info) {
-  if (S_ISREG(info.st_mode)) return std::nullopt;
+// Fails when what a name stands for (not following a link) is not a regular file.
+FileOutcome<> refuse_unless_regular(const struct stat& info) {
+  if (S_ISREG(info.st_mode)) return {};
   if (S_ISLNK(info.st_mode)) return failure(FileFailure::Stage::open, ELOOP);
   if (S_ISDIR(info.st_mode)) return failure(FileFailure::Stage::open, EISDIR);
   return FileFailure{FileFailure::Stage::open, not_regular};
@@ -85,24 +86,23 @@ std::optional<FileFailure> refuse_unless_regular(const struct stat& info) {
 
 // Opens without waiting (a pipe would wait for its other end) and makes sure
 // that what was opened is still a regular file.
-std::variant<FileDescriptor, FileFailure> open_regular(int folder, const std::filesystem::path& name, int flags,
-                                                      mode_t mode) {
+FileOutcome<FileDescriptor> open_regular(int folder, const std::filesystem::path& name, int flags, mode_t mode) {
   FileDescriptor file(::openat(folder, name.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode));
   if (!file.valid()) return failure(FileFailure::Stage::open, errno);
   struct stat info {};
   if (::fstat(file.get(), &info) != 0) return failure(FileFailure::Stage::open, errno);
-  if (auto refused = refuse_unless_regular(info)) return std::move(*refused);
+  if (auto regular = refuse_unless_regular(info); !regular) return std::move(regular).error();
   const int status = ::fcntl(file.get(), F_GETFL);
   if (status >= 0) ::fcntl(file.get(), F_SETFL, status & ~O_NONBLOCK);
   return file;
 }
 
-std::optional<FileFailure> append_to_file(int folder, const std::filesystem::path& name, const FsOptions& options,
-                                          std::span<const std::uint8_t> bytes) {
+FileOutcome<> append_to_file(int folder, const std::filesystem::path& name, const FsOptions& options,
+                             std::span<const std::uint8_t> bytes) {
   struct stat existing {};
   if (::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
     if (options.create_new) return failure(FileFailure::Stage::open, EEXIST);
-    if (auto refused = refuse_unless_regular(existing)) return refused;
+    if (auto regular = refuse_unless_regular(existing); !regular) return regular;
   } else if (errno != ENOENT) {
     return failure(FileFailure::Stage::open, errno);
   }
@@ -110,23 +110,23 @@ std::optional<FileFailure> append_to_file(int folder, const std::filesystem::pat
   if (options.create || options.create_new) flags |= O_CREAT;
   if (options.create_new) flags |= O_EXCL;
   auto opened = open_regular(folder, name, flags, options.mode.value_or(0666));
-  if (auto* refused = std::get_if<FileFailure>(&opened)) return std::move(*refused);
-  auto& file = std::get<FileDescriptor>(opened);
+  if (!opened) return std::move(opened).error();
+  auto& file = *opened;
   struct stat before {};
   if (::fstat(file.get(), &before) != 0) return failure(FileFailure::Stage::open, errno);
-  int error = write_all(file.get(), bytes);
-  if (error == 0 && ::fsync(file.get()) != 0) error = errno;
-  if (error != 0) {
+  auto written = write_all(file.get(), bytes);
+  if (written && ::fsync(file.get()) != 0) written = failure(FileFailure::Stage::write, errno);
+  if (!written) {
     // Leave the file as it was rather than with half an append at its end.
     if (::ftruncate(file.get(), before.st_size) != 0) { /* the write failure is what matters */ }
-    return failure(FileFailure::Stage::write, error);
+    return written;
   }
   if (file.close() != 0) return failure(FileFailure::Stage::write, errno);
-  return std::nullopt;
+  return {};
 }
 
-std::optional<FileFailure> replace_file(int folder, const std::filesystem::path& name, const FsOptions& options,
-                                        std::span<const std::uint8_t> bytes) {
+FileOutcome<> replace_file(int folder, const std::filesystem::path& name, const FsOptions& options,
+                           std::span<const std::uint8_t> bytes) {
   struct stat existing {};
   const bool exists = ::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
   if (!exists && errno != ENOENT) return failure(FileFailure::Stage::open, errno);
@@ -149,39 +149,40 @@ std::optional<FileFailure> replace_file(int folder, const std::filesystem::path&
   }
   if (fd < 0) return failure(FileFailure::Stage::open, errno);
   FileDescriptor file(fd);
-  const auto abandon = [&](FileFailure::Stage stage, int error) {
+  const auto abandon = [&](FileFailure why) {
     ::unlinkat(folder, temporary.c_str(), 0);
-    return failure(stage, error);
+    return why;
   };
 
   // A replaced file keeps its permissions.
-  if (exists && ::fchmod(file.get(), existing.st_mode & 07777) != 0) return abandon(FileFailure::Stage::open, errno);
-  if (const int error = write_all(file.get(), bytes); error != 0) return abandon(FileFailure::Stage::write, error);
-  if (::fsync(file.get()) != 0) return abandon(FileFailure::Stage::write, errno);
-  if (file.close() != 0) return abandon(FileFailure::Stage::write, errno);
+  if (exists && ::fchmod(file.get(), existing.st_mode & 07777) != 0)
+    return abandon(failure(FileFailure::Stage::open, errno));
+  if (auto written = write_all(file.get(), bytes); !written) return abandon(std::move(written).error());
+  if (::fsync(file.get()) != 0) return abandon(failure(FileFailure::Stage::write, errno));
+  if (file.close() != 0) return abandon(failure(FileFailure::Stage::write, errno));
 
   const int renamed = options.create_new
                           ? ::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE)
                           : ::renameat(folder, temporary.c_str(), folder, name.c_str());
   if (renamed != 0) {
     const int error = errno;
-    return abandon(error == EEXIST ? FileFailure::Stage::open : FileFailure::Stage::write, error);
+    return abandon(failure(error == EEXIST ? FileFailure::Stage::open : FileFailure::Stage::write, error));
   }
   ::fsync(folder);  // best effort: the rename is already visible
-  return std::nullopt;
+  return {};
 }
 
-std::variant<std::vector<std::uint8_t>, FileFailure> read_bytes(const AdmittedFile& admitted) {
+FileOutcome<std::vector<std::uint8_t>> read_bytes(const AdmittedFile& admitted) {
   auto folder = folder_of(admitted);
-  if (auto* refused = std::get_if<FileFailure>(&folder)) return std::move(*refused);
-  const int in = std::get<FileDescriptor>(folder).get();
+  if (!folder) return std::move(folder).error();
+  const int in = folder->get();
   // A special file is refused before it is opened: opening a device can already do something.
   struct stat info {};
   if (::fstatat(in, admitted.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return failure(FileFailure::Stage::open, errno);
-  if (auto refused = refuse_unless_regular(info)) return std::move(*refused);
+  if (auto regular = refuse_unless_regular(info); !regular) return std::move(regular).error();
   auto opened = open_regular(in, admitted.name, O_RDONLY, 0);
-  if (auto* refused = std::get_if<FileFailure>(&opened)) return std::move(*refused);
-  const auto& file = std::get<FileDescriptor>(opened);
+  if (!opened) return std::move(opened).error();
+  const auto& file = *opened;
 
   std::vector<std::uint8_t> bytes;
   if (::fstat(file.get(), &info) == 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
@@ -198,11 +199,10 @@ std::variant<std::vector<std::uint8_t>, FileFailure> read_bytes(const AdmittedFi
   return bytes;
 }
 
-std::optional<FileFailure> write_bytes(const AdmittedFile& admitted, const FsOptions& options,
-                                       std::span<const std::uint8_t> bytes) {
+FileOutcome<> write_bytes(const AdmittedFile& admitted, const FsOptions& options, std::span<const std::uint8_t> bytes) {
   auto folder = folder_of(admitted);
-  if (auto* refused = std::get_if<FileFailure>(&folder)) return std::move(*refused);
-  const int in = std::get<FileDescriptor>(folder).get();
+  if (!folder) return std::move(folder).error();
+  const int in = folder->get();
   if (options.append) return append_to_file(in, admitted.name, options, bytes);
   return replace_file(in, admitted.name, options, bytes);
 }
@@ -211,13 +211,13 @@ std::optional<FileFailure> write_bytes(const AdmittedFile& admitted, const FsOpt
 
 Outcome<std::vector<std::uint8_t>> read_whole_file(const AdmittedFile& file, const std::filesystem::path& shown) {
   auto bytes = read_bytes(file);
-  if (auto* failure = std::get_if<FileFailure>(&bytes)) return failure_text(*failure, shown);
-  return std::move(std::get<std::vector<std::uint8_t>>(bytes));
+  if (!bytes) return failure_text(bytes.error(), shown);
+  return std::move(bytes).value();
 }
 
 Outcome<> write_whole_file(const AdmittedFile& file, const std::filesystem::path& shown, const FsOptions& options,
                            std::span<const std::uint8_t> bytes) {
-  if (auto failure = write_bytes(file, options, bytes)) return failure_text(*failure, shown);
+  if (auto written = write_bytes(file, options, bytes); !written) return failure_text(written.error(), shown);
   return {};
 }
 

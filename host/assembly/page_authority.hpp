@@ -1,5 +1,5 @@
-// The permission authority the program and the test host check with: the
-// permission set's tables, for calls from the page this host serves.
+// The permission authority of the page this host serves: the permission
+// set's tables, for calls from our own page under the given origins.
 #pragma once
 
 #include <memory>
@@ -12,6 +12,6 @@ namespace quillane {
 
 // local_origins are the origins under which the host serves its own page
 // ("quillane://localhost", or the test host's loopback origin).
-std::shared_ptr<const PermissionAuthority> make_permission_authority(std::vector<std::string> local_origins);
+std::shared_ptr<const PermissionAuthority> make_page_authority(std::vector<std::string> local_origins);
 
 }  // namespace quillane

@@ -1,4 +1,4 @@
-#include "config/permission_authority.hpp"
+#include "assembly/page_authority.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@ namespace quillane {
 namespace {
 
 TEST(PermissionAuthority, GrantsTheTableToThePageServedUnderTheGivenOrigins) {
-  const auto authority = make_permission_authority({"quillane://localhost", "http://127.0.0.1:4711"});
+  const auto authority = make_page_authority({"quillane://localhost", "http://127.0.0.1:4711"});
   struct Case {
     std::string window, page;
     bool granted;

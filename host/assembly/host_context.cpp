@@ -1,9 +1,9 @@
-#include "config/build_context.hpp"
+#include "assembly/host_context.hpp"
 
 #include <memory>
 
+#include "assembly/page_authority.hpp"
 #include "config/configuration_record.hpp"
-#include "config/permission_authority.hpp"
 #include "config/window_icon.hpp"
 #include "core/assets/asset_protocol.hpp"
 #include "core/ipc/ipc_endpoint.hpp"
@@ -13,30 +13,30 @@ namespace quillane {
 
 DocumentDigestTable page_document_digests() { return {{"/index.html", {}}}; }
 
-AppContext build_context(const EmbeddedAssetTable& assets, std::vector<std::string> global_script_digests,
-                         DocumentDigestTable document_digests) {
+AppContext build_context(const EmbeddedAssetTable& assets, const HostOrigin& origin, const std::string& invoke_key,
+                         std::vector<std::string> document_scripts) {
   const auto record = configuration_record();
-  const auto key = make_invoke_key();
-  const auto bridge = bridge_script(record.ipc_base_url(), key);
-  global_script_digests.push_back(script_digest(bridge));
+  document_scripts.insert(document_scripts.begin(), bridge_script(origin.ipc_base_url, invoke_key));
+  // The bridge alone goes as it is; with scripts after it, each in a block of its own.
+  const auto injected = document_scripts.size() == 1 ? document_scripts.front() : join_page_scripts(document_scripts);
 
   AssetProtocolSettings served;
-  served.origin = record.page_origin;
+  served.origin = origin.page;
   served.content_security_policy = record.content_security_policy;
-  served.global_script_digests = std::move(global_script_digests);
-  served.document_digests = std::move(document_digests);
-  served.injected_script = bridge;
+  served.global_script_digests = {script_digest(injected)};
+  served.document_digests = page_document_digests();
+  served.injected_script = injected;
   auto protocol = std::make_shared<const AssetProtocol>(assets, std::move(served));
 
   AppContext context;
   context.identifier = record.identifier;
   context.windows = record.windows;
   context.default_window_icon = default_window_icon();
-  context.authority = make_permission_authority({record.page_origin});
+  context.authority = make_page_authority({origin.page});
   context.asset_scheme = record.page_scheme;
   context.ipc_scheme = record.ipc_scheme;
   context.assets = [protocol](const HttpRequest& request) { return protocol->handle(request); };
-  context.connect_bridge = [ipc = IpcSettings{record.ipc_base_url(), record.page_origin, key}](
+  context.connect_bridge = [ipc = IpcSettings{origin.ipc_base_url, origin.page, invoke_key}](
                                std::shared_ptr<const Dispatcher> dispatcher) -> IpcHandler {
     auto endpoint = std::make_shared<const IpcEndpoint>(std::move(dispatcher), ipc);
     return [endpoint](HttpRequest request, CallingContext calling, std::function<void(HttpResponse)> done) {

@@ -8,17 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "assembly/host_platform.hpp"
 #include "core/app/app_context.hpp"
 #include "core/assets/content_security_policy.hpp"
 #include "core/assets/embedded_asset_table.hpp"
 
 namespace quillane {
 
-// The run's invoke key is made here. The bridge script that carries it is
-// placed inline at the start of every served document, and its digest is
-// added to global_script_digests, so the policy admits exactly that script.
-AppContext build_context(const EmbeddedAssetTable& assets, std::vector<std::string> global_script_digests,
-                         DocumentDigestTable document_digests);
+// The page is served under origin.page and calls origin.ipc_base_url with
+// invoke_key. The bridge script that carries the key, then document_scripts,
+// are placed inline at the start of every served document, and the policy
+// admits exactly that script by its digest.
+AppContext build_context(const EmbeddedAssetTable& assets, const HostOrigin& origin, const std::string& invoke_key,
+                         std::vector<std::string> document_scripts);
 
 // The page's document digests as this program has them: "/index.html", none.
 DocumentDigestTable page_document_digests();

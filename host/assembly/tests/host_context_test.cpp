@@ -1,4 +1,4 @@
-#include "config/build_context.hpp"
+#include "assembly/host_context.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,9 @@
 #include <regex>
 
 #include "config/configuration_record.hpp"
+#include "assembly/build_host.hpp"
 #include "core/assets/page_assets.hpp"
+#include "core/ipc/ipc_endpoint.hpp"
 
 namespace quillane {
 namespace {
@@ -20,7 +22,7 @@ class Ping final : public Plugin {
 };
 
 struct Served {
-  AppContext context = build_context(page_assets(), {}, page_document_digests());
+  AppContext context = build_context(page_assets(), configured_origin(), make_invoke_key(), {});
   std::string document;
   std::string policy;
   std::string inline_script;
@@ -50,7 +52,7 @@ HttpResponse call(const IpcHandler& ipc, const std::string& key, CallingContext 
 }
 
 TEST(BuildContext, CarriesTheRecordsWindowAndIdentity) {
-  const auto context = build_context(page_assets(), {}, page_document_digests());
+  const auto context = build_context(page_assets(), configured_origin(), make_invoke_key(), {});
   EXPECT_EQ(context.identifier, "com.quillane.app");
   ASSERT_EQ(context.windows.size(), 1u);
   EXPECT_EQ(context.windows[0].label, "main");

@@ -1,11 +1,11 @@
-#include "config/permission_authority.hpp"
+#include "assembly/page_authority.hpp"
 
 #include "config/configuration_record.hpp"
 #include "config/permissions/permission_set_authority.hpp"
 
 namespace quillane {
 
-std::shared_ptr<const PermissionAuthority> make_permission_authority(std::vector<std::string> local_origins) {
+std::shared_ptr<const PermissionAuthority> make_page_authority(std::vector<std::string> local_origins) {
   const auto record = configuration_record();
   LocalPage page{std::move(local_origins), {record.page_scheme, record.ipc_scheme}};
   // Called from build_context on the context thread: the tables and the manifests are built here, once.
