@@ -27,16 +27,19 @@ const median = (list) => {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2
 }
 
-const execToDrawn = (run) => run.start_ms
-// On the page's own clock: the document's last byte in, to the drawn frame.
-const loadedToDrawn = (run) =>
-  Number.isFinite(run.page_start?.documentLoadedMs) ? run.page_start.drawnMs - run.page_start.documentLoadedMs : NaN
+// On the page's own clock, from the document's last byte in.
+const sinceLoaded = (field) => (run) => {
+  const page = run.page_start ?? {}
+  return Number.isFinite(page.documentLoadedMs) && Number.isFinite(page[field]) ? page[field] - page.documentLoadedMs : NaN
+}
 
 // Each round's program run against the same round's static run.
 export function printPageStart(programRuns, staticRuns) {
   const rows = [
-    ['exec → home drawn, ms', execToDrawn],
-    ['document loaded → home drawn, ms', loadedToDrawn],
+    ['exec → home drawn, ms', (run) => run.start_ms],
+    ['  of which exec → document asked for, ms', (run) => run.document_ms],
+    ['document loaded → home drawn, ms', sinceLoaded('drawnMs')],
+    ['  of which document loaded → heading, ms', sinceLoaded('headingMs')],
   ]
   const cell = (v) => (Number.isFinite(v) ? v.toFixed(0) : '—')
   console.log('')
