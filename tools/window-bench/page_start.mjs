@@ -5,11 +5,11 @@
 import { mkdtempSync, rmSync, symlinkSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
+import { median, runOnce } from './rounds_support.mjs'
 
-const startOnly = { QUILLANE_BENCH_START_ONLY: '1' }
+const startOnly = { extraEnv: { QUILLANE_BENCH_START_ONLY: '1' } }
 
-// runOnce(binary, args, extraEnv) answers the run's figures.
-export async function makeStaticCopy(runOnce, program, dist) {
+export async function makeStaticCopy(program, dist) {
   const { calls } = await runOnce(program, [], startOnly)
   if (typeof calls?.snapshot !== 'string') throw new Error('the program answered no copy of its home page')
   const folder = mkdtempSync(join(tmpdir(), 'quillane-static-home-'))
@@ -18,14 +18,7 @@ export async function makeStaticCopy(runOnce, program, dist) {
   return { folder, remove: () => rmSync(folder, { recursive: true, force: true }) }
 }
 
-export const runStaticCopy = (runOnce, bare, copy) => runOnce(bare, [copy.folder], startOnly)
-
-const median = (list) => {
-  const sorted = list.filter(Number.isFinite).sort((a, b) => a - b)
-  if (sorted.length === 0) return NaN
-  const mid = Math.floor(sorted.length / 2)
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2
-}
+export const runStaticCopy = (bare, copy) => runOnce(bare, [copy.folder], startOnly)
 
 // On the page's own clock, from the document's last byte in.
 const sinceLoaded = (field) => (run) => {

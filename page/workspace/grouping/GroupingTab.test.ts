@@ -14,7 +14,7 @@ import GroupingTab from './GroupingTab.vue'
 import { loadWorkbooks } from '../workbooks'
 
 const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastInfo: vi.fn(), toastError: vi.fn() }))
-vi.mock('../../frame/toast', () => toasts)
+vi.mock('../../ui/notice', () => toasts)
 const engine = vi.hoisted(() => ({ makeGroups: vi.fn() }))
 vi.mock('../../engine', async (importOriginal) => {
   const original = await importOriginal<typeof import('../../engine')>()
@@ -26,7 +26,7 @@ vi.mock('../../data/recordRepository', () => ({ createRecord: repository.createR
 const host = vi.hoisted(() => ({ showSaveDialog: vi.fn(), writeFile: vi.fn(), openExportedFile: vi.fn() }))
 vi.mock('../../platform/dialog', () => ({ showSaveDialog: host.showSaveDialog }))
 vi.mock('../../platform/fs', () => ({ writeFile: host.writeFile }))
-vi.mock('../../exchange/openExportedFile', () => ({ openExportedFile: host.openExportedFile }))
+vi.mock('../../ui/openExportedFile', () => ({ openExportedFile: host.openExportedFile }))
 
 let wrapper: VueWrapper | undefined
 let workspace: ClassWorkspace

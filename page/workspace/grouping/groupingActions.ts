@@ -2,16 +2,17 @@
 // a grouping record, export them as the group-roster workbook.
 import { makeGroups } from '../../engine'
 import { useRecordStore } from '../../data/stores/record'
-import { toastError, toastInfo, toastSuccess } from '../../frame/toast'
+import { toastError, toastInfo, toastSuccess } from '../../ui/notice'
 import type { ClassWorkspace } from '../classWorkspace'
 import { exportWorkbook } from '../exportWorkbook'
 import { groupingPayload } from '../recordCodec'
-import { groupSizeNotice, readGroupSize } from './groupSize'
+import { engineStudent } from '../../data/engineStudent'
+import { groupSizeNotice, readGroupSize } from '../groupOptions'
 
 export const emptyRosterNotice = '名单为空，请先添加学生'
 const saveFailedFallback = '保存排座记录失败'
 
-export function useGroupingActions(workspace: ClassWorkspace) {
+export function createGroupingActions(workspace: ClassWorkspace) {
   const { state, studentStore, currentClass } = workspace
   const recordStore = useRecordStore()
 
@@ -26,15 +27,7 @@ export function useGroupingActions(workspace: ClassWorkspace) {
       toastInfo(groupSizeNotice)
       return
     }
-    const roster = students.map(({ id, studentNo, name, gender, heightCm, score, focusFront }) => ({
-      id,
-      studentNo,
-      name,
-      gender,
-      heightCm,
-      score,
-      focusFront,
-    }))
+    const roster = students.map(engineStudent)
     const { strategy, remainder } = state.groupingOptions
     state.groups = makeGroups(roster, { groupSize, strategy, remainder })
     state.groupingDirty = true
