@@ -1,6 +1,8 @@
 #include "gtk/gtk_window_system.hpp"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -17,12 +19,28 @@ void GtkWindowSystem::create_event_loop() {
   if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("failed to initialise GTK: cannot open display");
 }
 
+namespace {
+
+// A logout, a shutdown or Ctrl+C ends the program as closing its window does:
+// the loop ends and every database is closed, so its file is whole on disk.
+gboolean on_stop_signal(gpointer system) {
+  static_cast<GtkWindowSystem*>(system)->stop();
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
 void GtkWindowSystem::run(std::function<void()> on_ready) {
   dispatch(std::move(on_ready));
   if (stop_requested_) return;
+  std::vector<guint> signal_sources;
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP})
+    signal_sources.push_back(g_unix_signal_add(signal_number, on_stop_signal, this));
   running_ = true;
   gtk_main();
   running_ = false;
+  // The signals' own action comes back, so a second one ends an exit that hangs.
+  for (const guint source : signal_sources) g_source_remove(source);
 }
 
 void GtkWindowSystem::stop() {

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <limits>
+#include <random>
 
 #include "core/bridge/utf8.hpp"
 #include "core/sql/json_rows.hpp"
@@ -72,15 +73,30 @@ Outcome<std::unique_ptr<Connection>> Connection::open(const ConnectionOptions& o
 }
 
 Outcome<> Connection::create_file(const std::filesystem::path& file) {
+  // Made beside its place and linked in once complete, so that another
+  // process starting on the same new file at this moment finds either no file
+  // or a whole one in write-ahead-log mode: switching the journal mode under
+  // another connection fails at once, without the busy wait.
+  auto draft = file;
+  draft += ".new-" + std::to_string(std::random_device()());
   sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const int rc = sqlite3_open_v2(draft.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) return open_failure(db, rc);
   sqlite3_extended_result_codes(db, 1);
-  // Another load may be creating the same file at this moment.
-  sqlite3_busy_timeout(db, busy_timeout_ms);
-  if (sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
-    return open_failure(db, SQLITE_ERROR);
+  if (sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    auto failure = open_failure(db, SQLITE_ERROR);
+    std::filesystem::remove(draft);
+    return failure;
+  }
   sqlite3_close(db);
+  std::error_code error;
+  std::filesystem::create_hard_link(draft, file, error);
+  // A file system without hard links takes the draft by name, unless the file came meanwhile.
+  if (error && error != std::errc::file_exists && !std::filesystem::exists(file))
+    std::filesystem::rename(draft, file, error);
+  std::filesystem::remove(draft, error);
+  if (!std::filesystem::exists(file, error))
+    return Failure{sql_texts::database_error(SQLITE_CANTOPEN, sqlite3_errstr(SQLITE_CANTOPEN))};
   return {};
 }
 

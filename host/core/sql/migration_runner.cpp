@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
-#include <memory>
 #include <vector>
 
 #include "core/sql/checksum.hpp"
-#include "core/sql/sql_texts.hpp"
+#include "core/sql/statement.hpp"
+#include "core/sql/transaction.hpp"
 
 namespace quillane {
 namespace {
@@ -32,120 +32,112 @@ constexpr char record_migration[] =
 constexpr char record_duration[] = "UPDATE _quillane_migrations SET execution_time = ?1 WHERE version = ?2";
 
 using Checksum = std::vector<std::uint8_t>;
-
-struct StatementDeleter {
-  void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-};
-using Statement = std::unique_ptr<sqlite3_stmt, StatementDeleter>;
+using Resolved = std::vector<std::pair<const Migration*, Checksum>>;
 
 // A failure of the runner's own bookkeeping.
-struct LedgerFailure {
-  std::string text;
-};
+Failure ledger_failure(std::string text) { return {"while executing migrations: " + std::move(text)}; }
 
-LedgerFailure ledger_failure(sqlite3* db) {
-  return {"while executing migrations: " + sql_texts::database_error(db)};
+template <class T>
+Failure ledger_failure(Outcome<T>&& outcome) {
+  return ledger_failure(std::move(outcome).failure());
 }
 
-Statement prepare(sqlite3* db, const char* sql) {
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK) throw ledger_failure(db);
-  return Statement(statement);
+Outcome<std::optional<std::int64_t>> partially_applied(sqlite3* db) {
+  auto statement = Statement::prepare(db, first_failed_version);
+  if (!statement) return ledger_failure(std::move(statement));
+  auto row = statement->step();
+  if (!row) return ledger_failure(std::move(row));
+  return *row ? std::optional(statement->integer(0)) : std::nullopt;
 }
 
-void exec(sqlite3* db, const char* sql) {
-  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) throw ledger_failure(db);
-}
-
-void step_done(sqlite3* db, sqlite3_stmt* statement) {
-  if (sqlite3_step(statement) != SQLITE_DONE) throw ledger_failure(db);
-}
-
-std::optional<std::int64_t> partially_applied(sqlite3* db) {
-  Statement statement = prepare(db, first_failed_version);
-  const int rc = sqlite3_step(statement.get());
-  if (rc == SQLITE_ROW) return sqlite3_column_int64(statement.get(), 0);
-  if (rc != SQLITE_DONE) throw ledger_failure(db);
-  return std::nullopt;
-}
-
-std::map<std::int64_t, Checksum> applied(sqlite3* db) {
+Outcome<std::map<std::int64_t, Checksum>> applied(sqlite3* db) {
   std::map<std::int64_t, Checksum> rows;
-  Statement statement = prepare(db, applied_versions);
-  for (int rc; (rc = sqlite3_step(statement.get())) != SQLITE_DONE;) {
-    if (rc != SQLITE_ROW) throw ledger_failure(db);
-    const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement.get(), 1));
-    const int size = sqlite3_column_bytes(statement.get(), 1);
-    rows[sqlite3_column_int64(statement.get(), 0)] = Checksum(bytes, bytes + size);
+  auto statement = Statement::prepare(db, applied_versions);
+  if (!statement) return ledger_failure(std::move(statement));
+  for (;;) {
+    auto row = statement->step();
+    if (!row) return ledger_failure(std::move(row));
+    if (!*row) return rows;
+    rows[statement->integer(0)] = statement->blob(1);
   }
-  return rows;
 }
 
-// Fails with the text of the migration's own statements.
+// Applies one migration under a savepoint of its own, so a failed text leaves
+// neither its schema changes nor its ledger row. Fails with the text of the
+// migration's own statements.
 Outcome<> apply(sqlite3* db, const Migration& migration, const Checksum& checksum) {
-  exec(db, "BEGIN");
+  auto savepoint = Transaction::savepoint(db, "quillane_migration");
+  if (!savepoint) return ledger_failure(std::move(savepoint));
   const auto started = std::chrono::steady_clock::now();
-  if (sqlite3_exec(db, migration.sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-    std::string text = "while executing migration " + std::to_string(migration.version) + ": " +
-                       sql_texts::database_error(db);
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return Failure{std::move(text)};
-  }
-  try {
-    Statement insert = prepare(db, record_migration);
-    sqlite3_bind_int64(insert.get(), 1, migration.version);
-    sqlite3_bind_text(insert.get(), 2, migration.description.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_blob(insert.get(), 3, checksum.data(), static_cast<int>(checksum.size()), SQLITE_TRANSIENT);
-    step_done(db, insert.get());
-    exec(db, "COMMIT");
-  } catch (const LedgerFailure&) {
-    const LedgerFailure failure = ledger_failure(db);
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    throw failure;
-  }
+  if (auto ran = execute_all(db, migration.sql.c_str()); !ran)
+    return Failure{"while executing migration " + std::to_string(migration.version) + ": " + std::move(ran).failure()};
+  auto insert = Statement::prepare(db, record_migration);
+  if (!insert) return ledger_failure(std::move(insert));
+  insert->bind(1, migration.version).bind(2, migration.description).bind(3, checksum);
+  if (auto inserted = insert->run(); !inserted) return ledger_failure(std::move(inserted));
+  if (auto released = savepoint->commit(); !released) return ledger_failure(std::move(released));
+
   const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started);
-  Statement update = prepare(db, record_duration);
-  sqlite3_bind_int64(update.get(), 1, elapsed.count());
-  sqlite3_bind_int64(update.get(), 2, migration.version);
-  step_done(db, update.get());
+  auto update = Statement::prepare(db, record_duration);
+  if (!update) return ledger_failure(std::move(update));
+  update->bind(1, static_cast<std::int64_t>(elapsed.count())).bind(2, migration.version);
+  if (auto updated = update->run(); !updated) return ledger_failure(std::move(updated));
   return {};
+}
+
+// The checks and writes, inside the one transaction.
+Outcome<int> migrate(sqlite3* db, const Resolved& resolved) {
+  if (auto created = execute_all(db, create_ledger); !created) return ledger_failure(std::move(created));
+  auto partial = partially_applied(db);
+  if (!partial) return Failure{std::move(partial).failure()};
+  if (*partial)
+    return Failure{"migration " + std::to_string(**partial) + " is partially applied; fix and remove row from `" +
+                   migration_ledger + "` table"};
+
+  auto ledger = applied(db);
+  if (!ledger) return Failure{std::move(ledger).failure()};
+  for (const auto& [version, checksum] : *ledger) {
+    const bool listed = std::any_of(resolved.begin(), resolved.end(),
+                                    [&](const auto& entry) { return entry.first->version == version; });
+    if (!listed)
+      return Failure{"migration " + std::to_string(version) +
+                     " was previously applied but is missing in the resolved migrations"};
+  }
+
+  int applied_now = 0;
+  for (const auto& [migration, checksum] : resolved) {
+    if (const auto it = ledger->find(migration->version); it != ledger->end()) {
+      if (it->second != checksum)
+        return Failure{"migration " + std::to_string(migration->version) + " was previously applied but has been modified"};
+      continue;
+    }
+    if (auto done = apply(db, *migration, checksum); !done) return Failure{std::move(done).failure()};
+    ++applied_now;
+  }
+  return applied_now;
 }
 
 }  // namespace
 
 Outcome<> run_migrations(Connection& connection, const MigrationList& list) {
   sqlite3* db = connection.handle();
-  try {
-    std::vector<std::pair<const Migration*, Checksum>> resolved;
-    for (const auto& migration : list)
-      if (migration.kind == MigrationKind::up) resolved.emplace_back(&migration, migration_checksum(migration.sql));
+  Resolved resolved;
+  for (const auto& migration : list)
+    if (migration.kind == MigrationKind::up) resolved.emplace_back(&migration, migration_checksum(migration.sql));
 
-    exec(db, create_ledger);
-    if (const auto version = partially_applied(db))
-      return Failure{"migration " + std::to_string(*version) + " is partially applied; fix and remove row from `" +
-                     migration_ledger + "` table"};
-
-    const auto ledger = applied(db);
-    for (const auto& [version, checksum] : ledger) {
-      const bool listed = std::any_of(resolved.begin(), resolved.end(),
-                                      [&](const auto& entry) { return entry.first->version == version; });
-      if (!listed)
-        return Failure{"migration " + std::to_string(version) +
-                       " was previously applied but is missing in the resolved migrations"};
-    }
-
-    for (const auto& [migration, checksum] : resolved) {
-      if (const auto it = ledger.find(migration->version); it != ledger.end()) {
-        if (it->second != checksum)
-          return Failure{"migration " + std::to_string(migration->version) + " was previously applied but has been modified"};
-        continue;
-      }
-      if (auto applied = apply(db, *migration, checksum); !applied) return applied;
-    }
-    return {};
-  } catch (const LedgerFailure& failure) {
-    return Failure{failure.text};
-  }
+  // One write transaction, taken before the ledger is read: a second process
+  // starting on the same new file waits here, then finds every migration applied.
+  auto transaction = Transaction::begin(db, Transaction::Lock::immediate);
+  if (!transaction) return ledger_failure(std::move(transaction));
+  auto migrated = migrate(db, resolved);
+  // Migrations applied before a refusal or a failure stay applied.
+  auto committed = transaction->commit();
+  if (!migrated) return Failure{std::move(migrated).failure()};
+  if (!committed) return ledger_failure(std::move(committed));
+  // The new schema goes into the database file itself at once, not only into
+  // its log: a copy of the file alone then holds it, whatever ends the process.
+  if (*migrated > 0) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  return {};
 }
 
 }  // namespace quillane

@@ -72,6 +72,18 @@ TEST_F(MigrationTest, FirstLoadCreatesFolderFileAndSchema) {
             "isolated_ids");
 }
 
+TEST_F(MigrationTest, TheFileAloneHoldsTheSchemaWhileTheConnectionIsOpen) {
+  ok(load());
+  // What a copy taken now, or a process killed now, leaves: the file without its log.
+  const auto copy = root / "copy.db";
+  std::filesystem::copy_file(seating_file, copy);
+  RawDatabase file(copy);
+  EXPECT_EQ(file.text("SELECT group_concat(name) FROM (SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                      "name NOT LIKE 'sqlite%' ORDER BY name)"),
+            "_quillane_migrations,classes,exclusions,seating_records,seating_rule_configs,students");
+  EXPECT_EQ(file.number("SELECT COUNT(*) FROM _quillane_migrations"), 2);
+}
+
 TEST_F(MigrationTest, NextStartAppliesNothing) {
   ok(load());
   const std::string first = RawDatabase(seating_file).text("SELECT group_concat(installed_on || execution_time) FROM "
