@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window benchmark: the bare WebKitGTK window and the program, alternately
 # under Xvfb, with the figures of each channel and their ratios to the bare
-# window (tools/window-bench). Not part of scripts/test.sh.
+# window (tools/window-bench), then the main loop's lateness on the records
+# page of a school-sized database. Not part of scripts/test.sh.
 #   bash scripts/bench-window.sh [ROUNDS]   (default 11)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -11,8 +12,26 @@ cd "$here/page"
 npm run --silent build
 cd "$here"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target quillane_bench_bare quillane_bench_window
+cmake --build build -j "$(nproc)" --target quillane_bench_bare quillane_bench_window quillane-test-host
 bench="$here/build/tools/window-bench"
-exec xvfb-run -a -s "-screen 0 1280x900x24" \
-  node "$here/tools/window-bench/run_rounds.mjs" "$bench/quillane_bench_bare" "$bench/quillane_bench_window" \
-  "$here/page/dist" "$rounds"
+
+# The channels: calls, the large answer, the start.
+channel_figures() {
+  xvfb-run -a -s "-screen 0 1280x900x24" \
+    node "$here/tools/window-bench/run_rounds.mjs" "$bench/quillane_bench_bare" "$bench/quillane_bench_window" \
+    "$here/page/dist" "$rounds"
+}
+
+# The records page on the school-sized database (built once by the scale
+# benchmark's fixture, kept under build/bench/scale): the main loop's lateness
+# during three visits.
+records_figures() {
+  (cd "$here/page" && QUILLANE_TEST_HOST="$here/build/tools/quillane-test-host" \
+    npx vitest run --config vitest.bench.config.ts --project scale --reporter=dot fixture-build)
+  xvfb-run -a -s "-screen 0 1280x900x24" \
+    node "$here/tools/window-bench/records_rounds.mjs" "$bench/quillane_bench_bare" "$bench/quillane_bench_window" \
+    "$here/page/dist" "$here/build/bench/scale/window-bench.json" "$rounds"
+}
+
+channel_figures
+records_figures

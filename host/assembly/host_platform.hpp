@@ -9,6 +9,7 @@
 #include "core/plugins/base_directories.hpp"
 #include "core/plugins/default_app_opener.hpp"
 #include "core/plugins/native_dialogs.hpp"
+#include "core/sql/statement_thread.hpp"
 
 namespace quillane {
 
@@ -31,6 +32,9 @@ struct HostPlatform {
   std::shared_ptr<FileChooser> chooser;
   std::shared_ptr<MessageDialog> messages;
   std::shared_ptr<DefaultAppOpener> opener;
+  // The window's event-loop thread never runs a statement; the test host's
+  // connection threads may (core/sql/statement_thread.hpp).
+  StatementThread statement_thread = StatementThread::connection_worker;
 };
 
 }  // namespace quillane

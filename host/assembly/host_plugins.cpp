@@ -27,7 +27,8 @@ std::vector<std::shared_ptr<Plugin>> host_plugins(const HostPlatform& platform) 
       files.dialog,
       files.fs,
       files.opener,
-      make_sql_plugin(BaseDirectories(platform.folders).application_folder(), std::move(migrations)),
+      make_sql_plugin(BaseDirectories(platform.folders).application_folder(), std::move(migrations), {},
+                      platform.statement_thread),
   };
 }
 

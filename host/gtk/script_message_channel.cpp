@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "core/bridge/ascii.hpp"
@@ -38,8 +39,9 @@ bool read_message(JSCValue* message, const std::string& base, HttpRequest& reque
 
 // The reply is one text as well: status, a line break, the content type, a
 // line break, and the body as text, bytes in base64 (a script message
-// carries no bytes).
-GObjectPtr<JSCValue> answer_value(JSCContext* context, const HttpResponse& response) {
+// carries no bytes). Written on the answering thread, so the event-loop
+// thread only turns it into a JS string.
+std::string answer_text(const HttpResponse& response) {
   const std::string_view type = content_type(response);
   const bool bytes_body = type.starts_with("application/octet-stream");
   std::string text;
@@ -54,6 +56,10 @@ GObjectPtr<JSCValue> answer_value(JSCContext* context, const HttpResponse& respo
   } else {
     text.append(response.body.begin(), response.body.end());
   }
+  return text;
+}
+
+GObjectPtr<JSCValue> answer_value(JSCContext* context, const std::string& text) {
   GBytesPtr bytes(g_bytes_new_static(text.data(), text.size()));
   return adopt(jsc_value_new_string_from_bytes(context, bytes.get()));
 }
@@ -76,9 +82,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   auto answered = std::make_shared<std::atomic<bool>>(false);
   HttpReply answer = [pending, answered](HttpResponse response) {
     if (answered->exchange(true)) return;
-    auto shared = std::make_shared<HttpResponse>(std::move(response));
-    run_on_event_loop([pending, shared] {
-      auto value = answer_value(pending->context, *shared);
+    auto text = std::make_shared<const std::string>(answer_text(response));
+    run_on_event_loop([pending, text] {
+      auto value = answer_value(pending->context, *text);
       webkit_script_message_reply_return_value(pending->reply, value.get());
     });
   };

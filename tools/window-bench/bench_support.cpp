@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +100,65 @@ bool reset_peak() {
   return static_cast<bool>(clear);
 }
 
+// The main loop's lateness while the records page is visited: a 5 ms timer
+// on the default main context, at the priority of input, and how much later
+// than 5 ms after its last turn each turn came. Marks split the turns into
+// visits.
+struct Lateness {
+  guint timer = 0;
+  double last_us = 0;
+  std::vector<double> late_ms;
+  std::vector<std::size_t> marks;
+} lateness;
+
+constexpr guint lateness_period_ms = 5;
+
+gboolean lateness_tick(gpointer) {
+  const double now = monotonic_us();
+  lateness.late_ms.push_back(std::max(0.0, (now - lateness.last_us) / 1000 - lateness_period_ms));
+  lateness.last_us = now;
+  return G_SOURCE_CONTINUE;
+}
+
+void start_lateness() {
+  lateness = Lateness{};
+  lateness.last_us = monotonic_us();
+  lateness.timer = g_timeout_add_full(G_PRIORITY_DEFAULT, lateness_period_ms, lateness_tick, nullptr, nullptr);
+}
+
+double worst_of(std::vector<double>::const_iterator from, std::vector<double>::const_iterator to) {
+  return from == to ? 0 : *std::max_element(from, to);
+}
+
+nlohmann::json stop_lateness() {
+  if (lateness.timer) g_source_remove(lateness.timer);
+  lateness.timer = 0;
+  lateness_tick(nullptr);  // the turn in progress counts too
+  const auto& late = lateness.late_ms;
+  std::vector<double> sorted = late;
+  std::sort(sorted.begin(), sorted.end());
+  const auto p99 = sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+  nlohmann::json visits = nlohmann::json::array();
+  for (std::size_t i = 0; i < lateness.marks.size(); ++i) {
+    const std::size_t end = i + 1 < lateness.marks.size() ? lateness.marks[i + 1] : late.size();
+    visits.push_back(worst_of(late.begin() + static_cast<long>(lateness.marks[i]), late.begin() + static_cast<long>(end)));
+  }
+  return {{"turns", late.size()}, {"worstMs", worst_of(late.begin(), late.end())}, {"p99Ms", p99},
+          {"worstByVisitMs", visits}};
+}
+
+// The records visits (records_visits.js) instead of the calls, when the
+// runner asks for them; their arguments come from the runner as well.
+bool visits_records() {
+  const char* visits = std::getenv("QUILLANE_BENCH_VISITS");
+  return visits && std::string(visits) == "records";
+}
+
+int env_number(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::atoi(value) : 0;
+}
+
 struct Run {
   WebKitWebView* view;
   GtkWindow* window;
@@ -128,7 +188,7 @@ void measured(GObject* view, GAsyncResult* result, gpointer data) {
   report["mode"] = run->mode;
   report["start_ms"] = run->start_ms;
   report["document_ms"] = document_ms.load();
-  report["calls"] = nlohmann::json::parse(text ? text : "null", nullptr, false);
+  report[visits_records() ? "visits" : "calls"] = nlohmann::json::parse(text ? text : "null", nullptr, false);
   g_free(text);
   g_object_unref(value);
   finish(run, "bench " + report.dump());
@@ -141,8 +201,15 @@ void start_measuring(Run* run) {
   g_variant_dict_init(&args, nullptr);
   g_variant_dict_insert(&args, "mode", "s", run->mode.c_str());
   g_variant_dict_insert(&args, "key", "s", run->key ? run->key->c_str() : "");
-  webkit_web_view_call_async_javascript_function(run->view, bench_calls_script, -1, g_variant_dict_end(&args),
-                                                 nullptr, nullptr, nullptr, measured, run);
+  const bool records = visits_records();
+  if (records) {
+    const char* newest = std::getenv("QUILLANE_BENCH_NEWEST");
+    g_variant_dict_insert(&args, "classes", "i", env_number("QUILLANE_BENCH_CLASSES"));
+    g_variant_dict_insert(&args, "records", "i", env_number("QUILLANE_BENCH_RECORDS"));
+    g_variant_dict_insert(&args, "newest", "s", newest ? newest : "");
+  }
+  webkit_web_view_call_async_javascript_function(run->view, records ? records_visits_script : bench_calls_script, -1,
+                                                 g_variant_dict_end(&args), nullptr, nullptr, nullptr, measured, run);
 }
 
 nlohmann::json take(std::vector<double>& series) {
@@ -174,6 +241,12 @@ gboolean on_bench_message(WebKitUserContentManager*, JSCValue* message, WebKitSc
     answer = {{"reset", reset_peak()}, {"rss_kib", status_kib("VmRSS")}};
   } else if (what == "mem-peak") {
     answer = {{"hwm_kib", status_kib("VmHWM")}, {"rss_kib", status_kib("VmRSS")}};
+  } else if (what == "lateness-start") {
+    start_lateness();
+  } else if (what == "lateness-mark") {
+    lateness.marks.push_back(lateness.late_ms.size());
+  } else if (what == "lateness-stop") {
+    answer = stop_lateness();
   } else if (what == "prepare") {
     if (prepare_large) prepare_large();
   }

@@ -3,51 +3,13 @@
 // every figure over the rounds with its ratio to the bare window.
 //
 //   node run_rounds.mjs BARE_BINARY PROGRAM_BINARY PAGE_DIST [ROUNDS]
-import { spawn } from 'node:child_process'
-import { mkdirSync, mkdtempSync, rmSync } from 'node:fs'
-import { tmpdir } from 'node:os'
-import { join } from 'node:path'
+import { cell, median, runOnce } from './rounds_support.mjs'
 
 const [bare, program, dist, roundsText = '11'] = process.argv.slice(2)
 const rounds = Number(roundsText)
 if (!bare || !program || !dist || !(rounds > 0)) {
   console.error('usage: node run_rounds.mjs BARE_BINARY PROGRAM_BINARY PAGE_DIST [ROUNDS]')
   process.exit(2)
-}
-
-function runOnce(binary, args) {
-  const home = mkdtempSync(join(tmpdir(), 'quillane-bench-'))
-  mkdirSync(join(home, 'runtime'), { mode: 0o700 })
-  const env = {
-    PATH: process.env.PATH,
-    HOME: home,
-    DISPLAY: process.env.DISPLAY,
-    ...(process.env.XAUTHORITY ? { XAUTHORITY: process.env.XAUTHORITY } : {}),
-    XDG_RUNTIME_DIR: join(home, 'runtime'),
-    QUILLANE_BENCH_T0_MS: String(performance.timeOrigin + performance.now()),
-  }
-  return new Promise((done, fail) => {
-    const child = spawn(binary, args, { env, stdio: ['ignore', 'pipe', 'pipe'] })
-    let out = ''
-    let err = ''
-    child.stdout.on('data', (chunk) => (out += chunk))
-    child.stderr.on('data', (chunk) => (err += chunk))
-    const timer = setTimeout(() => child.kill('SIGTERM'), 300000)
-    child.on('exit', (code) => {
-      clearTimeout(timer)
-      rmSync(home, { recursive: true, force: true })
-      const line = out.split('\n').find((l) => l.startsWith('bench '))
-      if (!line) return fail(new Error(`${binary} ended with ${code} and no figures:\n${out}\n${err.slice(-2000)}`))
-      done(JSON.parse(line.slice('bench '.length)))
-    })
-  })
-}
-
-const median = (list) => {
-  const sorted = list.filter((v) => typeof v === 'number' && Number.isFinite(v)).sort((a, b) => a - b)
-  if (sorted.length === 0) return NaN
-  const mid = Math.floor(sorted.length / 2)
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2
 }
 
 const bareRuns = []
@@ -82,7 +44,6 @@ const rows = [
   ['  of which document asked for to drawn, ms', b((r) => r.start_ms - r.document_ms), q((r) => r.start_ms - r.document_ms), 'bare window'],
 ]
 
-const cell = (v) => (Number.isFinite(v) ? (Math.abs(v) >= 100 ? v.toFixed(0) : Math.abs(v) >= 1 ? v.toFixed(2) : v.toFixed(3)) : '—')
 console.log(`window benchmark: ${rounds} alternating rounds, medians; 1,000 sequential calls per series`)
 console.log(`answer of the large select: ${cell(q((r) => r.calls.large.bytes) / 1048576)} MiB of JSON, ${100000} rows`)
 console.log(`page clock step: bare ${cell(b((r) => r.calls.performanceNowStep))} ms, Quillane ${cell(q((r) => r.calls.performanceNowStep))} ms`)

@@ -48,6 +48,7 @@ class ConnectionWorker {
   // Runs work here, on the calling thread, when the connection is free and no
   // work waits for it, and answers before returning: a short statement then
   // costs no hand-off to the worker and back. Otherwise the same as submit.
+  // Only for callers whose thread may wait as long as the statement takes.
   void run_or_submit(Work work, Reply reply);
   // Runs work and waits for its answer.
   CommandResponse call(Work work);

@@ -9,9 +9,11 @@
 #include "core/sql/sql_texts.hpp"
 
 namespace quillane {
-SqlPlugin::SqlPlugin(std::filesystem::path app_config_folder, MigrationLists lists, ConnectionTimings timings)
+SqlPlugin::SqlPlugin(std::filesystem::path app_config_folder, MigrationLists lists, ConnectionTimings timings,
+                     StatementThread statement_thread)
     : folder_(std::move(app_config_folder)),
       timings_(timings),
+      statement_thread_(statement_thread),
       lists_(std::move(lists)),
       watchdog_(std::make_shared<AcquireWatchdog>()) {}
 
@@ -104,12 +106,15 @@ void SqlPlugin::statement(std::string_view command, CommandRequest& request,
   }
   const bool is_select = command == "select";
   Json values = std::move(request.args["values"]);
+  ConnectionWorker::Work work = [is_select, query = std::move(*query), values = std::move(values)](
+                                    Connection& connection) {
+    return is_select ? connection.select(query, values) : connection.execute(query, values);
+  };
   const bool found = registry_.use(*db, [&](ConnectionWorker& worker) {
-    worker.run_or_submit(
-        [is_select, query = std::move(*query), values = std::move(values)](Connection& connection) {
-          return is_select ? connection.select(query, values) : connection.execute(query, values);
-        },
-        reply);
+    if (statement_thread_ == StatementThread::arriving_when_free)
+      worker.run_or_submit(std::move(work), reply);
+    else
+      worker.submit(std::move(work), reply);
   });
   if (!found) reply(CommandResponse::fail(sql_texts::not_loaded(*db)));
 }
@@ -153,8 +158,8 @@ void SqlPlugin::on_exit() {
 }
 
 std::shared_ptr<SqlPlugin> make_sql_plugin(std::filesystem::path app_config_folder, MigrationLists lists,
-                                           ConnectionTimings timings) {
-  return std::make_shared<SqlPlugin>(std::move(app_config_folder), std::move(lists), timings);
+                                           ConnectionTimings timings, StatementThread statement_thread) {
+  return std::make_shared<SqlPlugin>(std::move(app_config_folder), std::move(lists), timings, statement_thread);
 }
 
 }  // namespace quillane

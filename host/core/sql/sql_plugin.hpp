@@ -13,6 +13,7 @@
 #include "core/sql/connection_worker.hpp"
 #include "core/sql/database_registry.hpp"
 #include "core/sql/migration.hpp"
+#include "core/sql/statement_thread.hpp"
 
 namespace quillane {
 
@@ -20,7 +21,8 @@ class SqlPlugin final : public Plugin {
  public:
   // app_config_folder: where relative database names land; empty when the
   // system names none (every load then fails).
-  SqlPlugin(std::filesystem::path app_config_folder, MigrationLists lists, ConnectionTimings timings = {});
+  SqlPlugin(std::filesystem::path app_config_folder, MigrationLists lists, ConnectionTimings timings = {},
+            StatementThread statement_thread = StatementThread::connection_worker);
   ~SqlPlugin() override;
 
   std::string_view name() const override { return "sql"; }
@@ -42,6 +44,7 @@ class SqlPlugin final : public Plugin {
 
   const std::filesystem::path folder_;
   const ConnectionTimings timings_;
+  const StatementThread statement_thread_;
   std::mutex creation_mutex_;
   std::mutex lists_mutex_;  // held from taking a list until its migrations end
   MigrationLists lists_;
@@ -50,6 +53,7 @@ class SqlPlugin final : public Plugin {
 };
 
 std::shared_ptr<SqlPlugin> make_sql_plugin(std::filesystem::path app_config_folder, MigrationLists lists,
-                                           ConnectionTimings timings = {});
+                                           ConnectionTimings timings = {},
+                                           StatementThread statement_thread = StatementThread::connection_worker);
 
 }  // namespace quillane

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <condition_variable>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -72,6 +73,35 @@ TEST_F(SqlConcurrencyTest, CommandsFromManyThreadsRunInArrivalOrder) {
   }
   EXPECT_EQ(rows.size(), static_cast<std::size_t>(std::count_if(insert_ids.begin(), insert_ids.end(),
                                                                 [](auto id) { return id >= 0; })));
+}
+
+// The window's calls arrive on its event-loop thread, which must not run a
+// statement; the test host's may. The answer comes from the thread that ran
+// the statement, so where it arrives tells where the statement ran.
+TEST_F(SqlConcurrencyTest, StatementsRunOnTheConnectionsWorkerUnlessTheArrivingThreadMayWait) {
+  struct Case {
+    StatementThread setting;
+    bool here;
+  };
+  for (const auto& [setting, here] : {Case{StatementThread::connection_worker, false},
+                                      Case{StatementThread::arriving_when_free, true}}) {
+    SCOPED_TRACE(here ? "arriving_when_free" : "connection_worker");
+    auto service = make_sql_plugin(config_folder, {}, timings, setting);
+    CommandRequest load_request;
+    load_request.args = {{"db", "sqlite:threads.db"}};
+    ASSERT_FALSE(service->run("load", load_request).is_error());
+    for (const std::string command : {"execute", "select"}) {
+      CommandRequest request;
+      request.args = {{"db", "sqlite:threads.db"}, {"query", "SELECT 1 AS one"}, {"values", Json::array()}};
+      std::promise<std::thread::id> answered_on;
+      ASSERT_TRUE(service->accept(command, request, [&](CommandResponse response) {
+        EXPECT_FALSE(response.is_error()) << response.error;
+        answered_on.set_value(std::this_thread::get_id());
+      }));
+      EXPECT_EQ(answered_on.get_future().get() == std::this_thread::get_id(), here) << command;
+    }
+    service->on_exit();
+  }
 }
 
 }  // namespace

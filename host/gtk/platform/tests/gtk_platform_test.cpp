@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <future>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "gtk/event_loop_dispatch.hpp"
 
@@ -154,6 +157,59 @@ TEST(GioOpener, AnswersTheSystemsFailureText) {
 
   auto missing = std::async(std::launch::async, [&] { return opener.open_path("/nonexistent/三年级-座位表.xlsx"); });
   EXPECT_EQ(settle(missing).failure(), "No such file or directory: /nonexistent/三年级-座位表.xlsx");
+}
+
+
+// Work posted from other threads runs on the loop's thread, each thread's in
+// the order it posted, and a post wakes a loop that sleeps waiting for events.
+TEST(EventLoopDispatch, PostedWorkWakesTheLoopAndRunsThereInOrder) {
+  const auto loop_thread = std::this_thread::get_id();
+  constexpr int threads = 4;
+  constexpr int per_thread = 300;
+  std::vector<std::vector<int>> ran(threads);  // touched on the loop's thread only
+  int count = 0;
+  bool elsewhere = false;
+  std::vector<std::thread> posters;
+  for (int t = 0; t < threads; ++t)
+    posters.emplace_back([&, t] {
+      for (int i = 0; i < per_thread; ++i)
+        dispatch_to_event_loop([&, t, i] {
+          elsewhere = elsewhere || std::this_thread::get_id() != loop_thread;
+          ran[t].push_back(i);
+          ++count;
+        });
+    });
+  // A lost wake-up fails the test rather than hanging it.
+  bool gave_up = false;
+  const guint guard = g_timeout_add_seconds(
+      30,
+      [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &gave_up);
+  while (count < threads * per_thread && !gave_up) g_main_context_iteration(nullptr, TRUE);
+  if (!gave_up) g_source_remove(guard);
+  for (auto& poster : posters) poster.join();
+  ASSERT_FALSE(gave_up) << count << " of " << threads * per_thread << " ran";
+  EXPECT_FALSE(elsewhere);
+  for (const auto& order : ran) EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+}
+
+
+// An answer waits neither for input nor for painting already due.
+TEST(EventLoopDispatch, PostedWorkRunsAheadOfInputAndPainting) {
+  std::vector<std::string> ran;
+  const auto note = [](gpointer list) -> gboolean {
+    static_cast<std::vector<std::string>*>(list)->push_back("other");
+    return G_SOURCE_REMOVE;
+  };
+  for (const int priority : {G_PRIORITY_DEFAULT, GDK_PRIORITY_REDRAW}) g_idle_add_full(priority, note, &ran, nullptr);
+  std::thread([&] { dispatch_to_event_loop([&] { ran.push_back("posted"); }); }).join();
+  // One turn of the loop runs the ready sources of the highest priority only.
+  g_main_context_iteration(nullptr, FALSE);
+  EXPECT_EQ(ran, std::vector<std::string>{"posted"});
+  while (ran.size() < 3) g_main_context_iteration(nullptr, TRUE);
 }
 
 }  // namespace

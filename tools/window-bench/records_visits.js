@@ -1,0 +1,48 @@
+// Runs in the window's page once the home page is drawn, for the records
+// figures; `classes`, `records` and `newest` are its arguments (the bare
+// window's stand-in page lists nothing: 0, 0, ""). Waits for the home page's
+// cards, then visits the records page three times, back to the home page in
+// between, while the host times a 5 ms timer on its main loop. Answers the
+// JSON text of the figures.
+const bench = (what, ...more) => window.webkit.messageHandlers.bench.postMessage([what, ...more])
+const frame = () => new Promise((done) => requestAnimationFrame(done))
+const visits = 3
+const timeoutMs = 60000
+
+// The frame after the one in which the check first held: by then it is painted.
+const until = async (check) => {
+  const started = performance.now()
+  for (;;) {
+    await frame()
+    if (check()) break
+    if (performance.now() - started > timeoutMs) throw new Error('timed out: ' + check.toString())
+  }
+  await frame()
+  return performance.now()
+}
+const navButton = (label) => [...document.querySelectorAll('nav button')].find((b) => b.textContent.trim() === label)
+const text = (words) => () => document.body.textContent.includes(words)
+const homeDrawn =
+  classes > 0 ? () => document.querySelectorAll('[data-testid="class-card"]').length >= classes : text('还没有班级')
+const firstRowName = () =>
+  document.querySelector('[data-testid="record-row"]')?.querySelector('.font-medium')?.textContent.trim() ?? null
+const recordsWhole =
+  records > 0
+    ? () => firstRowName() === newest && Number(document.querySelector('[data-items]')?.dataset.items ?? 0) === records
+    : text('暂无排座记录')
+
+await until(homeDrawn)
+const wholeMs = []
+await bench('lateness-start')
+for (let visit = 0; visit < visits; visit++) {
+  document.querySelector('main').scrollTop = 0
+  await frame()
+  await bench('lateness-mark')
+  const started = performance.now()
+  navButton('记录').click()
+  wholeMs.push((await until(recordsWhole)) - started)
+  navButton('首页').click()
+  await until(homeDrawn)
+}
+const lateness = await bench('lateness-stop')
+return JSON.stringify({ records: { wholeMs, lateness } })
