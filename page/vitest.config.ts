@@ -6,7 +6,7 @@ import vue from '@vitejs/plugin-vue'
 export default defineConfig({
   plugins: [vue()],
   test: {
-    include: ['{engine,data,platform,exchange,frame,workspace}/**/*.test.ts'],
+    include: ['{engine,data,platform,exchange,ui,frame,workspace}/**/*.test.ts'],
     environment: 'node',
     // Generous, so a busy machine slows the run down instead of failing it.
     testTimeout: 30000,

@@ -3,7 +3,7 @@
 // anything but one path), or a failure that has already been logged.
 import { showOpenDialog, showSaveDialog, type FileDialogOptions } from '../platform/dialog'
 import { logger } from './logger'
-import { dbError, errResult, okResult, type Result } from './result'
+import { fileError, errResult, okResult, type Result } from './result'
 
 export type { FileDialogOptions, FileFilter } from '../platform/dialog'
 
@@ -24,7 +24,7 @@ async function choosePath(
   } catch (thrown) {
     if (context === undefined) logger.error(failure.log, thrown)
     else logger.error(failure.log, thrown, context)
-    return errResult(dbError(failure.message))
+    return errResult(fileError(failure.message))
   }
   return okResult(typeof answer === 'string' && answer ? answer : null)
 }

@@ -1,8 +1,9 @@
-// Reading and writing a file the teacher chose in a native dialog, as screens
-// use them: the answer is a Result, and a refusal has already been logged.
+// Reading, writing and opening a file the teacher chose in a native dialog,
+// as screens use them: the answer is a Result, and a refusal has already been logged.
 import { readFile, writeFile } from '../platform/fs'
+import { openWithDefaultApp } from '../platform/opener'
 import { logger } from './logger'
-import { dbError, errResult, okResult, type Result } from './result'
+import { fileError, errResult, okResult, type Result } from './result'
 import type { DialogFailure } from './fileDialogs'
 
 export async function readChosenFile(path: string, failure: DialogFailure): Promise<Result<Uint8Array>> {
@@ -10,7 +11,7 @@ export async function readChosenFile(path: string, failure: DialogFailure): Prom
     return okResult(await readFile(path))
   } catch (thrown) {
     logger.error(failure.log, thrown, { path })
-    return errResult(dbError(failure.message))
+    return errResult(fileError(failure.message))
   }
 }
 
@@ -25,6 +26,17 @@ export async function writeChosenFile(
     return okResult()
   } catch (thrown) {
     logger.error(failure.log, thrown, context ?? { path })
-    return errResult(dbError(failure.message))
+    return errResult(fileError(failure.message))
+  }
+}
+
+// With its default application, as the "打开" of a success notice does.
+export async function openChosenFile(path: string, failure: DialogFailure): Promise<Result<void>> {
+  try {
+    await openWithDefaultApp(path)
+    return okResult()
+  } catch (thrown) {
+    logger.error(failure.log, thrown, { path })
+    return errResult(fileError(failure.message))
   }
 }

@@ -3,19 +3,17 @@
 // duplicates recognised by SQLite's words, and one way to run a transaction.
 
 import type { DatabaseHandle, RowObject } from '../platform/database'
+import { failureText } from '../platform/failureText'
 import { withDatabase } from './db'
 import { logger } from './logger'
 import { dbError, errResult, okResult, type Result } from './result'
 
 type LogContext = Record<string, unknown>
 
-export function failureText(failure: unknown): string {
-  if (typeof failure === 'string') return failure
-  if (failure instanceof Error) return failure.message
-  return ''
-}
-
+// A host failure arrives as a text (or an Error thrown on the way); nothing
+// else is read for SQLite's words.
 export function isDuplicate(failure: unknown): boolean {
+  if (typeof failure !== 'string' && !(failure instanceof Error)) return false
   return failureText(failure).includes('UNIQUE constraint failed')
 }
 

@@ -1,7 +1,7 @@
 // The answer of every data operation of the page: success with a value, or a
 // failure carrying a Chinese sentence for the teacher.
 
-export type ErrorKind = 'not_found' | 'conflict' | 'validation' | 'db'
+export type ErrorKind = 'not_found' | 'conflict' | 'validation' | 'db' | 'file'
 
 export interface AppError {
   kind: ErrorKind
@@ -24,3 +24,5 @@ export const notFoundError = (message: string): AppError => ({ kind: 'not_found'
 export const conflictError = (message: string): AppError => ({ kind: 'conflict', message })
 export const validationError = (message: string): AppError => ({ kind: 'validation', message })
 export const dbError = (message: string): AppError => ({ kind: 'db', message })
+// A file dialog, or a file read, written or opened, that the host refused.
+export const fileError = (message: string): AppError => ({ kind: 'file', message })

@@ -1,7 +1,6 @@
-// Spreadsheet exchange: roster import, the three export workbooks, opening an export.
+// Spreadsheet exchange: roster import and the three export workbooks.
 export { parseStudentWorkbook, requiredImportHeaders } from './parseStudentWorkbook'
 export { buildSeatingWorkbook } from './buildSeatingWorkbook'
 export { buildGroupSeatingWorkbook } from './buildGroupSeatingWorkbook'
 export { buildGroupRosterWorkbook } from './buildGroupRosterWorkbook'
-export { openExportedFile } from './openExportedFile'
 export type { ImportedStudent, ParsedImport } from './types'

@@ -9,7 +9,7 @@ import { createFakeClassStore, makeClass, type FakeClassStore } from './testing/
 let classStore: FakeClassStore
 vi.mock('../data/stores/class', () => ({ useClassStore: () => classStore }))
 const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastInfo: vi.fn(), toastError: vi.fn() }))
-vi.mock('./toast', () => toasts)
+vi.mock('../ui/notice', () => toasts)
 
 let wrapper: VueWrapper | undefined
 let router: Router

@@ -12,7 +12,7 @@ let recordStore: FakeRecordStore
 vi.mock('../data/stores/class', () => ({ useClassStore: () => classStore }))
 vi.mock('../data/stores/record', () => ({ useRecordStore: () => recordStore }))
 const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastInfo: vi.fn(), toastError: vi.fn() }))
-vi.mock('./toast', () => toasts)
+vi.mock('../ui/notice', () => toasts)
 
 let wrapper: VueWrapper | undefined
 let router: Router

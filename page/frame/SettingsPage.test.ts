@@ -14,11 +14,11 @@ vi.mock('../data/backup', () => backup)
 const dialogs = vi.hoisted(() => ({ showSaveDialog: vi.fn(), showOpenDialog: vi.fn() }))
 vi.mock('../platform/dialog', () => dialogs)
 const opener = vi.hoisted(() => ({ openExportedFile: vi.fn(async () => {}) }))
-vi.mock('../exchange/openExportedFile', () => opener)
+vi.mock('../ui/openExportedFile', () => opener)
 const logged = vi.hoisted(() => ({ logger: { error: vi.fn(), warn: vi.fn(), info: vi.fn(), debug: vi.fn() } }))
 vi.mock('../data/logger', () => logged)
 const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastInfo: vi.fn(), toastError: vi.fn() }))
-vi.mock('./toast', () => toasts)
+vi.mock('../ui/notice', () => toasts)
 
 const done: Result<void> = { ok: true, value: undefined }
 const failed = (message: string): Result<void> => ({ ok: false, error: { kind: 'db', message } })

@@ -1,4 +1,5 @@
-// The page's arrows point one way: screens → stores and repositories →
+// The page's arrows point one way: the frame (shell, home, records, settings)
+// → the class workspace → the widget kit (ui) → stores and repositories →
 // platform → host, with the engine depending on nothing. Read from the
 // imports of the shipped sources (tests and their helpers may reach across).
 import { readdirSync, readFileSync } from 'node:fs'
@@ -7,7 +8,7 @@ import { fileURLToPath } from 'node:url'
 import { describe, expect, it } from 'vitest'
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..')
-const layers = ['engine', 'platform', 'data', 'exchange', 'frame', 'workspace'] as const
+const layers = ['engine', 'platform', 'data', 'exchange', 'ui', 'frame', 'workspace'] as const
 type Layer = (typeof layers)[number]
 
 interface Edge {
@@ -50,17 +51,20 @@ describe('layers of the page', () => {
     all.filter((edge) => layerOf(edge.from) === from && to.includes(layerOf(edge.to)))
 
   it('reads the imports it checks', () => {
-    expect(all.some((edge) => edge.from === 'exchange/openExportedFile.ts')).toBe(true)
+    expect(all.some((edge) => edge.from === 'ui/openExportedFile.ts')).toBe(true)
   })
 
   it.each([
-    { layer: 'engine', mayNotReach: ['platform', 'data', 'exchange', 'frame', 'workspace', 'assets'] },
-    { layer: 'platform', mayNotReach: ['engine', 'data', 'exchange', 'frame', 'workspace'] },
-    { layer: 'data', mayNotReach: ['exchange', 'frame', 'workspace'] },
-    { layer: 'exchange', mayNotReach: ['frame', 'workspace'] },
-    // Screens reach the host only through data's wrappers, which answer a Result.
+    { layer: 'engine', mayNotReach: ['platform', 'data', 'exchange', 'ui', 'frame', 'workspace', 'assets'] },
+    { layer: 'platform', mayNotReach: ['engine', 'data', 'exchange', 'ui', 'frame', 'workspace'] },
+    { layer: 'data', mayNotReach: ['exchange', 'ui', 'frame', 'workspace'] },
+    { layer: 'exchange', mayNotReach: ['ui', 'frame', 'workspace'] },
+    // The kit sits beneath every screen and knows none of them.
+    { layer: 'ui', mayNotReach: ['platform', 'exchange', 'frame', 'workspace'] },
+    // Screens reach the host only through data's wrappers, which answer a
+    // Result; the workspace takes its widgets from the kit, not the frame.
     { layer: 'frame', mayNotReach: ['platform'] },
-    { layer: 'workspace', mayNotReach: ['platform'] },
+    { layer: 'workspace', mayNotReach: ['platform', 'frame'] },
   ] as const)('$layer imports nothing from $mayNotReach', ({ layer, mayNotReach }) => {
     expect(crossing(layer, mayNotReach)).toEqual([])
   })

@@ -3,6 +3,8 @@
 // install one that speaks to the test host). Calls made before it appears wait
 // in a queue and go out in order once it does.
 
+import { failureText } from './failureText'
+
 export type HostPayload = Record<string, unknown> | Uint8Array | ArrayBuffer | number[]
 
 export interface InvokeOptions {
@@ -52,18 +54,7 @@ function whenBridgeReady(): Promise<HostTransport> {
   })
 }
 
-// Callers read words in failures (a duplicate is found by its text), so every
-// rejection is a plain text, also when the transport itself breaks.
-function failureText(failure: unknown): string {
-  if (typeof failure === 'string') return failure
-  if (failure instanceof Error) return failure.message
-  try {
-    return JSON.stringify(failure) ?? String(failure)
-  } catch {
-    return String(failure)
-  }
-}
-
+// Every rejection is a plain text (failureText.ts).
 export function invokeHost<T = unknown>(
   command: string,
   args: HostPayload = {},

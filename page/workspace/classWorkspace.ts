@@ -1,6 +1,6 @@
-// The class page's own state, made afresh on every entry and shared by its
-// three tabs through provide/inject. What outlasts the page (classes, roster,
-// rules, exclusion pairs, the grid chart) stays in the stores.
+// The class page's own state and the tabs' actions, made afresh on every entry
+// and shared by the three tabs through provide/inject. What outlasts the page
+// (classes, roster, rules, exclusion pairs, the grid chart) stays in the stores.
 import { computed, inject, provide, reactive, ref, type InjectionKey } from 'vue'
 import type { GroupArea, StudentGroup } from '../engine'
 import { getRecord } from '../data/recordRepository'
@@ -10,8 +10,11 @@ import { useClassStore } from '../data/stores/class'
 import { useSeatingStore } from '../data/stores/seating'
 import { useStudentStore } from '../data/stores/student'
 import type { LayoutMode, Student } from '../data/types'
+import { createGroupingActions } from './grouping/groupingActions'
 import { readRecord, type GroupingInputs, type GroupLayoutInputs } from './recordCodec'
+import { createRosterActions } from './roster/rosterActions'
 import { initialStudentForm } from './roster/studentForm'
+import { createSeatingActions } from './seating/seatingActions'
 
 export type WorkspaceTab = 'roster' | 'seating' | 'grouping'
 
@@ -150,10 +153,26 @@ export function createClassWorkspace(classId: number, recordIdText: unknown) {
 
 export type ClassWorkspace = ReturnType<typeof createClassWorkspace>
 
-const workspaceKey: InjectionKey<ClassWorkspace> = Symbol('class workspace')
+/** What each tab does with the workspace, made once with it. */
+export function createWorkspaceActions(workspace: ClassWorkspace) {
+  return {
+    roster: createRosterActions(workspace),
+    seating: createSeatingActions(workspace),
+    grouping: createGroupingActions(workspace),
+  }
+}
 
-export function provideClassWorkspace(workspace: ClassWorkspace): void {
+export type WorkspaceActions = ReturnType<typeof createWorkspaceActions>
+
+const workspaceKey: InjectionKey<ClassWorkspace> = Symbol('class workspace')
+const actionsKey: InjectionKey<WorkspaceActions> = Symbol('class workspace actions')
+
+/** Hands the workspace and its actions, made here once, to the components beneath. */
+export function provideClassWorkspace(workspace: ClassWorkspace): WorkspaceActions {
+  const actions = createWorkspaceActions(workspace)
   provide(workspaceKey, workspace)
+  provide(actionsKey, actions)
+  return actions
 }
 
 /** The workspace of the class page around the calling component. */
@@ -161,4 +180,11 @@ export function useClassWorkspace(): ClassWorkspace {
   const workspace = inject(workspaceKey)
   if (!workspace) throw new Error('useClassWorkspace outside the class page')
   return workspace
+}
+
+/** The actions of the class page around the calling component. */
+export function useWorkspaceActions(): WorkspaceActions {
+  const actions = inject(actionsKey)
+  if (!actions) throw new Error('useWorkspaceActions outside the class page')
+  return actions
 }

@@ -4,10 +4,10 @@
 import { chooseSavePath } from '../data/fileDialogs'
 import { writeChosenFile } from '../data/files'
 import { logger } from '../data/logger'
-import { openExportedFile } from '../exchange'
-import { toastInfo, toastSuccess } from '../frame/toast'
+import { openExportedFile } from '../ui/openExportedFile'
+import { toastInfo, toastSuccess } from '../ui/notice'
 
-export const exportFailedNotice = '导出失败：目标路径不可写或磁盘错误'
+const exportFailedNotice = '导出失败：目标路径不可写或磁盘错误'
 const excelFilter = { name: 'Excel', extensions: ['xlsx'] }
 
 export interface WorkbookExport {

@@ -8,8 +8,8 @@ import {
   type GridSize,
   type SeatAssignment,
   type SeatPosition,
-  type SeatStudent,
 } from '../../engine'
+import { engineStudent } from '../engineStudent'
 import { listExclusions } from '../exclusionRepository'
 import { logger } from '../logger'
 import { defaultRulesFor } from '../ruleConfigRepository'
@@ -36,15 +36,7 @@ export const useSeatingStore = defineStore('seating', () => {
   }
 
   function generate(students: Student[], size: GridSize): void {
-    const seatStudents: SeatStudent[] = students.map((student) => ({
-      id: student.id,
-      studentNo: student.studentNo,
-      name: student.name,
-      gender: student.gender,
-      heightCm: student.heightCm,
-      score: student.score,
-      focusFront: student.focusFront,
-    }))
+    const seatStudents = students.map(engineStudent)
     const { sortRule, focusFrontEnabled, genderAlternate, isolatedIds } = rules.value
     const result = arrangeSeats(
       seatStudents,

@@ -13,7 +13,7 @@ import { createClassWorkspace, provideClassWorkspace, type ClassWorkspace } from
 import GroupingTab from './GroupingTab.vue'
 
 const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastInfo: vi.fn(), toastError: vi.fn() }))
-vi.mock('../../frame/toast', () => toasts)
+vi.mock('../../ui/notice', () => toasts)
 const engine = vi.hoisted(() => ({ makeGroups: vi.fn() }))
 vi.mock('../../engine', async (importOriginal) => {
   const original = await importOriginal<typeof import('../../engine')>()
@@ -25,7 +25,7 @@ vi.mock('../../data/recordRepository', () => ({ createRecord: repository.createR
 const host = vi.hoisted(() => ({ showSaveDialog: vi.fn(), writeFile: vi.fn(), openExportedFile: vi.fn() }))
 vi.mock('../../platform/dialog', () => ({ showSaveDialog: host.showSaveDialog }))
 vi.mock('../../platform/fs', () => ({ writeFile: host.writeFile }))
-vi.mock('../../exchange/openExportedFile', () => ({ openExportedFile: host.openExportedFile }))
+vi.mock('../../ui/openExportedFile', () => ({ openExportedFile: host.openExportedFile }))
 
 let wrapper: VueWrapper | undefined
 let workspace: ClassWorkspace

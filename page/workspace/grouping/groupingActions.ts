@@ -3,16 +3,17 @@
 import { makeGroups } from '../../engine'
 import { buildGroupRosterWorkbook } from '../../exchange'
 import { useRecordStore } from '../../data/stores/record'
-import { toastError, toastInfo, toastSuccess } from '../../frame/toast'
+import { toastError, toastInfo, toastSuccess } from '../../ui/notice'
 import type { ClassWorkspace } from '../classWorkspace'
 import { exportWorkbook } from '../exportWorkbook'
 import { groupingPayload } from '../recordCodec'
-import { groupSizeNotice, readGroupSize } from './groupSize'
+import { engineStudent } from '../../data/engineStudent'
+import { groupSizeNotice, readGroupSize } from '../groupOptions'
 
 export const emptyRosterNotice = '名单为空，请先添加学生'
 const saveFailedFallback = '保存排座记录失败'
 
-export function useGroupingActions(workspace: ClassWorkspace) {
+export function createGroupingActions(workspace: ClassWorkspace) {
   const { state, studentStore, currentClass } = workspace
   const recordStore = useRecordStore()
 
@@ -27,15 +28,7 @@ export function useGroupingActions(workspace: ClassWorkspace) {
       toastInfo(groupSizeNotice)
       return
     }
-    const roster = students.map(({ id, studentNo, name, gender, heightCm, score, focusFront }) => ({
-      id,
-      studentNo,
-      name,
-      gender,
-      heightCm,
-      score,
-      focusFront,
-    }))
+    const roster = students.map(engineStudent)
     const { strategy, remainder } = state.groupingOptions
     state.groups = makeGroups(roster, { groupSize, strategy, remainder })
     state.groupingDirty = true

@@ -27,7 +27,7 @@ vi.mock('../../data/ruleConfigRepository', async (importOriginal) => {
 })
 vi.mock('../../data/recordRepository', () => ({ getRecord: vi.fn() }))
 const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastInfo: vi.fn(), toastError: vi.fn() }))
-vi.mock('../../frame/toast', () => toasts)
+vi.mock('../../ui/notice', () => toasts)
 const host = vi.hoisted(() => ({ showOpenDialog: vi.fn(), readFile: vi.fn() }))
 vi.mock('../../platform/dialog', () => ({ showOpenDialog: host.showOpenDialog }))
 vi.mock('../../platform/fs', () => ({ readFile: host.readFile }))

@@ -1,6 +1,6 @@
 // What the roster tab does with the workspace: the student dialog, the ticks
 // and the bulk deletion, and the notice after an import.
-import { toastSuccess } from '../../frame/toast'
+import { toastSuccess } from '../../ui/notice'
 import type { Student } from '../../data/types'
 import type { ClassWorkspace } from '../classWorkspace'
 import { initialStudentForm, studentFormFromStudent, studentInputFromForm } from './studentForm'

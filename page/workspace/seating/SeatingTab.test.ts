@@ -6,12 +6,11 @@ import { defineComponent, h } from 'vue'
 import { pupil, schoolClass } from './testing/fixtures'
 
 const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastInfo: vi.fn(), toastError: vi.fn() }))
-vi.mock('../../frame/toast', () => toasts)
+vi.mock('../../ui/notice', () => toasts)
 
 const { createClassWorkspace, provideClassWorkspace } = await import('../classWorkspace')
 const SeatingTab = (await import('./SeatingTab.vue')).default
 const SeatingOverlays = (await import('./SeatingOverlays.vue')).default
-const { createSeatingActions } = await import('./seatingActions')
 
 let wrapper: VueWrapper | undefined
 let workspace: ReturnType<typeof createClassWorkspace>
@@ -34,8 +33,7 @@ async function mountTab() {
       workspace.studentStore.students = [pupil(1, { name: '<b>甲</b>' }), pupil(2, { name: '乙' })]
       workspace.state.activeTab = 'seating'
       provideClassWorkspace(workspace)
-      const actions = createSeatingActions(workspace)
-      return () => h('div', [h(SeatingTab, { actions }), h(SeatingOverlays, { actions })])
+      return () => h('div', [h(SeatingTab), h(SeatingOverlays)])
     },
   })
   wrapper = mount(Host, { attachTo: document.body })

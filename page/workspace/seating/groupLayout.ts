@@ -2,20 +2,15 @@
 // inputs may reach the engine, which notice a capacity failure gets, and the
 // exchange of two area seats.
 import type { AreaSeat, GroupArea, GroupLayoutResult, SeatPosition } from '../../engine'
+import { groupSizeBounds, groupSizeNotice, readWithin } from '../groupOptions'
 import type { GroupLayoutInputs } from '../recordCodec'
 
-export const groupSizeBounds = { min: 2, max: 20 } as const
 export const layoutColsBounds = { min: 1, max: 6 } as const
-
-const within = (value: unknown, bounds: { min: number; max: number }) =>
-  typeof value === 'number' && Number.isInteger(value) && value >= bounds.min && value <= bounds.max
 
 /** The notice for a number input the engine must not see, or null when both may go. */
 export function groupInputProblem(inputs: Pick<GroupLayoutInputs, 'groupSize' | 'layoutCols'>): string | null {
-  if (!within(inputs.groupSize, groupSizeBounds)) {
-    return `每组人数须为 ${groupSizeBounds.min} 到 ${groupSizeBounds.max} 的整数`
-  }
-  if (!within(inputs.layoutCols, layoutColsBounds)) {
+  if (readWithin(inputs.groupSize, groupSizeBounds) === null) return groupSizeNotice
+  if (readWithin(inputs.layoutCols, layoutColsBounds) === null) {
     return `每排小组数须为 ${layoutColsBounds.min} 到 ${layoutColsBounds.max} 的整数`
   }
   return null

@@ -1,6 +1,5 @@
-// The page's three kinds of notice, shown by the toast host in `App`. They
-// sit beneath the screens and the workbook exchange alike, since both tell
-// the teacher how an operation ended.
+// The page's three kinds of notice, shown by the toast host in `App`: how an
+// operation ended, told to the teacher.
 import { toast } from 'vue-sonner'
 
 export interface ToastAction {

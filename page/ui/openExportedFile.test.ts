@@ -1,10 +1,10 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 
 vi.mock('../platform/opener', () => ({ openWithDefaultApp: vi.fn() }))
-vi.mock('../data/notice', () => ({ toastInfo: vi.fn() }))
+vi.mock('./notice', () => ({ toastInfo: vi.fn() }))
 
 const { openWithDefaultApp } = await import('../platform/opener')
-const { toastInfo } = await import('../data/notice')
+const { toastInfo } = await import('./notice')
 const { openExportedFile } = await import('./openExportedFile')
 
 afterEach(() => vi.clearAllMocks())
