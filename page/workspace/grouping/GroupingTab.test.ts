@@ -8,7 +8,7 @@ import { useStudentStore } from '../../data/stores/student'
 import { dbError, errResult, okResult } from '../../data/result'
 import type { RecordInput, SeatingRecord, Student } from '../../data/types'
 import { readWritten, student } from '../../exchange/testing/fixtures'
-import { makeClass } from '../../frame/testing/fakeClassStore'
+import { makeClass } from '../../data/testing/records'
 import { createClassWorkspace, provideClassWorkspace, type ClassWorkspace } from '../classWorkspace'
 import GroupingTab from './GroupingTab.vue'
 
