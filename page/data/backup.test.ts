@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 
-const db = vi.hoisted(() => ({ execute: vi.fn(), select: vi.fn(), close: vi.fn() }))
+const db = vi.hoisted(() => ({ execute: vi.fn(), select: vi.fn(), close: vi.fn(), restore: vi.fn() }))
 const load = vi.hoisted(() => vi.fn())
 
 const reopenDb = vi.hoisted(() => vi.fn(async () => undefined))
@@ -25,17 +25,37 @@ describe('backup and restore', () => {
   it('starts a restore only after a running backup has ended', async () => {
     let finishVacuum!: () => void
     db.execute.mockReturnValueOnce(new Promise<void>((resolve) => (finishVacuum = resolve)))
-    load.mockRejectedValue('file is not a database')
+    db.restore.mockResolvedValue(undefined)
 
     const backup = backupDatabase('/tmp/backup.db')
     const restore = restoreDatabase('/tmp/other.db')
     await flush()
-    expect(load).not.toHaveBeenCalled()
+    expect(db.restore).not.toHaveBeenCalled()
 
     finishVacuum()
     expect(await backup).toEqual({ ok: true, value: undefined })
-    expect((await restore).ok).toBe(false)
-    expect(load).toHaveBeenCalledWith('sqlite:/tmp/other.db?mode=ro')
+    expect(await restore).toEqual({ ok: true, value: undefined })
+    expect(db.restore).toHaveBeenCalledWith('/tmp/other.db')
+  })
+
+  it.each([
+    {
+      answer: 'not a backup of this database: its tables are not those of any schema version of this program',
+      log: '还原校验失败：不是有效的备份文件',
+      message: '所选文件不是有效的Quillane备份',
+    },
+    {
+      answer: 'error returned from database: (code: 5) database is locked',
+      log: '还原覆盖数据库文件失败',
+      message: '还原失败：无法写入应用数据目录',
+    },
+  ])('answers a restore the host refuses with "$answer" by its notice', async ({ answer, log, message }) => {
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => {})
+    db.restore.mockRejectedValueOnce(answer)
+    await expect(restoreDatabase('/tmp/backup.db')).resolves.toEqual({ ok: false, error: { kind: 'db', message } })
+    expect(logged.mock.calls.at(-1)?.[0]).toMatch(new RegExp(`\\[error\\] ${log}$`))
+    expect(logged.mock.calls.at(-1)?.[1]).toEqual({ error: answer, srcPath: '/tmp/backup.db' })
+    logged.mockRestore()
   })
 
   it.each([
@@ -47,15 +67,6 @@ describe('backup and restore', () => {
       },
       log: '备份流程异常',
       message: '备份失败，请重试',
-    },
-    {
-      operation: 'a restore',
-      run: () => {
-        load.mockResolvedValue({ select: async () => [{ name: 'classes' }], close: async () => true })
-        return restoreDatabase('/tmp/backup.db')
-      },
-      log: '还原流程异常',
-      message: '还原失败，请重试',
     },
   ])('answers $operation whose database does not open again after the copy', async ({ run, log, message }) => {
     const logged = vi.spyOn(console, 'error').mockImplementation(() => {})

@@ -1,11 +1,12 @@
 // Backup and restore of the whole database file.
 //
-// The file on disk is only complete once SQLite has written its log back into
-// it. SQLite does that silently when the last connection closes, and silently
-// fails to on a full disk, leaving the log beside a stale main file. So before
-// a copy is taken, and before a restore writes over the file, the log is
-// written back explicitly and the answer checked: a stale copy is never
-// reported as a backup, and a new file is never put beside an old log.
+// A backup is written by SQLite (VACUUM INTO) and a restore is written into
+// the open database by the host, both through SQLite's own locks. Only the
+// fallback copy of a backup reads the file itself. The file on disk is only
+// complete once SQLite has written its log back into it, which it does
+// silently when the last connection closes and silently fails to on a full
+// disk; so before that copy the log is written back explicitly and the answer
+// checked: a stale copy is never reported as a backup.
 
 import { DatabaseHandle } from '../platform/database'
 import { BaseDirectory, readFile, writeFile } from '../platform/fs'
@@ -117,38 +118,28 @@ export function copyDatabaseFile(destPath: string): Promise<Result<void>> {
   )
 }
 
-export async function validateBackupFile(srcPath: string): Promise<Result<void>> {
-  const connection = checkConnectionString(srcPath)
-  let check: DatabaseHandle | undefined
-  let answer: Result<void>
-  try {
-    check = await DatabaseHandle.load(connection)
-    const rows = await check.select("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'classes'")
-    if (rows.length === 0) throw 'no table classes'
-    answer = okResult()
-  } catch (failure) {
-    logger.error('还原校验失败：不是有效的备份文件', failure, { srcPath })
-    answer = errResult(dbError(notABackup))
-  }
-  if (check) {
-    try {
-      await check.close(connection)
-    } catch (failure) {
-      logger.error('关闭校验连接失败', failure)
-    }
-  }
-  return answer
-}
+// The start of the host's answer for a file that is no backup of the database.
+const notABackupAnswer = 'not a backup of this database: '
 
-async function restore(srcPath: string): Promise<Result<void>> {
-  const valid = await validateBackupFile(srcPath)
-  if (!valid.ok) return valid
-  return withDatabaseClosed(
-    async () => writeFile(dbFileName, await readFile(srcPath), { baseDir: BaseDirectory.AppData }),
-    '还原覆盖数据库文件失败',
-    { srcPath },
-    restoreFailed,
-  )
+// The host checks the file against every schema version the program has
+// written, brings an older one up to date, and writes it into the open
+// database in one transaction: a second window on the same file sees the old
+// data or the restored data, never a file replaced under it.
+function restore(srcPath: string): Promise<Result<void>> {
+  return exclusiveFileWork(async () => {
+    try {
+      const db = currentDbHandle() ?? (await reopenAndGet())
+      await db.restore(srcPath)
+      return okResult()
+    } catch (failure) {
+      if (typeof failure === 'string' && failure.startsWith(notABackupAnswer)) {
+        logger.error('还原校验失败：不是有效的备份文件', failure, { srcPath })
+        return errResult(dbError(notABackup))
+      }
+      logger.error('还原覆盖数据库文件失败', failure, { srcPath })
+      return errResult(dbError(restoreFailed))
+    }
+  })
 }
 
 export function restoreDatabase(srcPath: string): Promise<Result<void>> {

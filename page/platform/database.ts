@@ -1,4 +1,4 @@
-// The page-side SQL wrapper: a loaded database and its three operations.
+// The page-side SQL wrapper: a loaded database and its operations.
 // It only forwards to the host's SQL commands; checks live in the data layer.
 
 import { invokeHost } from './invoke'
@@ -49,6 +49,12 @@ export class DatabaseHandle {
       throw `unexpected answer of plugin:sql|select: ${JSON.stringify(answer)}`
     }
     return answer as T[]
+  }
+
+  // Writes the backup file at `source` into this database through SQLite, so
+  // every connection to it, in this window or another, sees whole data.
+  async restore(source: string): Promise<void> {
+    await invokeHost<unknown>('plugin:sql|restore', { db: this.path, path: source })
   }
 
   // Without an argument the host closes every loaded database, this one included.

@@ -3,7 +3,7 @@
 namespace quillane {
 namespace {
 
-// Kept sorted by name. Besides the nine commands the page calls, the
+// Kept sorted by name. Besides the ten commands the page calls, the
 // framework's default grants: queries only in the window and webview areas.
 constexpr AllowedCommand commands[] = {
     {"plugin:app|bundle_type", 1},
@@ -67,6 +67,7 @@ constexpr AllowedCommand commands[] = {
     {"plugin:sql|close", 2},
     {"plugin:sql|execute", 1},
     {"plugin:sql|load", 2},
+    {"plugin:sql|restore", 1},
     {"plugin:sql|select", 2},
     {"plugin:tray|get_by_id", 1},
     {"plugin:tray|new", 1},

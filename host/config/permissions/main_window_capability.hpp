@@ -23,6 +23,7 @@ inline const std::vector<std::string>& main_window_capability() {
       "sql:allow-load",
       "sql:allow-select",
       "sql:allow-execute",
+      "sql:allow-restore",
   };
   return references;
 }

@@ -113,7 +113,9 @@ std::string media_type(const HttpRequest& request) {
 }  // namespace
 
 IpcEndpoint::IpcEndpoint(std::shared_ptr<const Dispatcher> dispatcher, IpcSettings settings)
-    : dispatcher_(std::move(dispatcher)), settings_(std::move(settings)) {
+    : dispatcher_(std::move(dispatcher)),
+      settings_(std::move(settings)),
+      held_(std::make_shared<HeldAnswers>(settings_.held_limits)) {
   if (!dispatcher_) throw std::invalid_argument("IpcEndpoint needs a dispatcher");
   if (settings_.invoke_key.empty()) throw std::invalid_argument("IpcEndpoint needs an invoke key");
 }

@@ -45,6 +45,8 @@ struct IpcSettings {
   std::string page_origin;
   // The per-run key placed in the page's bridge script.
   std::string invoke_key;
+  // How many large answers, and how many bytes of them, wait for their fetch at most.
+  HeldLimits held_limits = {};
 };
 
 class IpcEndpoint {
@@ -66,7 +68,7 @@ class IpcEndpoint {
 
   std::shared_ptr<const Dispatcher> dispatcher_;
   IpcSettings settings_;
-  std::shared_ptr<HeldAnswers> held_ = std::make_shared<HeldAnswers>();
+  std::shared_ptr<HeldAnswers> held_;
 };
 
 // A fresh key for one run: 32 random bytes from the system, in hex.

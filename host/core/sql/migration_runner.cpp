@@ -119,8 +119,7 @@ Outcome<int> migrate(sqlite3* db, const Resolved& resolved) {
 
 }  // namespace
 
-Outcome<> run_migrations(Connection& connection, const MigrationList& list) {
-  sqlite3* db = connection.handle();
+Outcome<> run_migrations(sqlite3* db, const MigrationList& list) {
   Resolved resolved;
   for (const auto& migration : list)
     if (migration.kind == MigrationKind::up) resolved.emplace_back(&migration, migration_checksum(migration.sql));

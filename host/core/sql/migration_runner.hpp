@@ -15,6 +15,9 @@ namespace quillane {
 // it would migrate every existing file from version 1 again.
 inline constexpr char migration_ledger[] = "_quillane_migrations";
 
-Outcome<> run_migrations(Connection& connection, const MigrationList& list);
+Outcome<> run_migrations(sqlite3* db, const MigrationList& list);
+inline Outcome<> run_migrations(Connection& connection, const MigrationList& list) {
+  return run_migrations(connection.handle(), list);
+}
 
 }  // namespace quillane

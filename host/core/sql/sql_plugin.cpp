@@ -4,6 +4,8 @@
 #include <future>
 
 #include "core/bridge/arguments.hpp"
+#include "core/bridge/utf8.hpp"
+#include "core/sql/backup_restore.hpp"
 #include "core/sql/connection_target.hpp"
 #include "core/sql/migration_runner.hpp"
 #include "core/sql/sql_texts.hpp"
@@ -14,13 +16,15 @@ SqlPlugin::SqlPlugin(std::filesystem::path app_config_folder, MigrationLists lis
     : folder_(std::move(app_config_folder)),
       timings_(timings),
       statement_thread_(statement_thread),
-      lists_(std::move(lists)),
+      lists_(lists),
+      restore_lists_(std::move(lists)),
       watchdog_(std::make_shared<AcquireWatchdog>()) {}
 
 SqlPlugin::~SqlPlugin() { on_exit(); }
 
 bool SqlPlugin::has_command(std::string_view command) const {
-  return command == "load" || command == "execute" || command == "select" || command == "close";
+  return command == "load" || command == "execute" || command == "select" || command == "close" ||
+         command == "restore";
 }
 
 CommandResponse SqlPlugin::run(std::string_view command, const CommandRequest& request) {
@@ -40,6 +44,10 @@ bool SqlPlugin::accept(std::string_view command, CommandRequest& request,
   }
   if (command == "close") {
     close(request, reply);
+    return true;
+  }
+  if (command == "restore") {
+    restore(request, reply);
     return true;
   }
   return false;
@@ -147,6 +155,35 @@ void SqlPlugin::close(CommandRequest& request, const std::function<void(CommandR
     worker.close([pending](CommandResponse) { pending->done(); });
   });
   pending->done();
+}
+
+void SqlPlugin::restore(CommandRequest& request, const std::function<void(CommandResponse)>& reply) {
+  Arguments args("restore", request.args);
+  const auto db = args.required_string("db");
+  const auto path = args.required_string("path");
+  if (args.failed()) {
+    reply(CommandResponse::fail(args.error()));
+    return;
+  }
+  const auto list = restore_lists_.find(*db);
+  if (list == restore_lists_.end()) {
+    reply(CommandResponse::fail("database " + to_valid_utf8(*db) + " has no migrations to check a backup against"));
+    return;
+  }
+  const std::filesystem::path source(*path);
+  if (!source.is_absolute()) {
+    reply(CommandResponse::fail(sql_texts::not_a_backup_prefix + std::string("the path is not absolute")));
+    return;
+  }
+  const bool found = registry_.use(*db, [&](ConnectionWorker& worker) {
+    worker.submit(
+        [source, &migrations = list->second](Connection& connection) {
+          auto restored = restore_backup(connection.handle(), source, migrations);
+          return restored ? CommandResponse::ok(true) : CommandResponse::fail(std::move(restored).failure());
+        },
+        reply);
+  });
+  if (!found) reply(CommandResponse::fail(sql_texts::not_loaded(*db)));
 }
 
 void SqlPlugin::on_exit() {

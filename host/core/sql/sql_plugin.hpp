@@ -2,6 +2,7 @@
 // SQLite, one connection per loaded database on its own connection worker,
 // statements of one database run one at a time in arrival order. The first
 // load of a connection string that has a migration list applies it.
+// "restore" writes a backup file into a loaded database that has a list.
 #pragma once
 
 #include <filesystem>
@@ -29,7 +30,7 @@ class SqlPlugin final : public Plugin {
   bool has_command(std::string_view command) const override;
   // "load" runs here, on an async worker.
   CommandResponse run(std::string_view command, const CommandRequest& request) override;
-  // "execute", "select" and "close" are queued on the database's worker as they arrive.
+  // "execute", "select", "restore" and "close" are queued on the database's worker as they arrive.
   bool accept(std::string_view command, CommandRequest& request,
               const std::function<void(CommandResponse)>& reply) override;
   // Closes every open database and waits until all are closed.
@@ -39,6 +40,7 @@ class SqlPlugin final : public Plugin {
   CommandResponse load(const CommandRequest& request);
   void statement(std::string_view command, CommandRequest& request, const std::function<void(CommandResponse)>& reply);
   void close(CommandRequest& request, const std::function<void(CommandResponse)>& reply);
+  void restore(CommandRequest& request, const std::function<void(CommandResponse)>& reply);
   // Takes the list for db out of the map, under the held lists lock.
   std::optional<MigrationList> take_list(const std::string& db);
 
@@ -48,6 +50,8 @@ class SqlPlugin final : public Plugin {
   std::mutex creation_mutex_;
   std::mutex lists_mutex_;  // held from taking a list until its migrations end
   MigrationLists lists_;
+  // Every list as given, for the restores: a backup is checked against it and migrated by it.
+  const MigrationLists restore_lists_;
   std::shared_ptr<AcquireWatchdog> watchdog_;
   DatabaseRegistry registry_;
 };

@@ -13,6 +13,9 @@ inline constexpr char pool_timed_out[] = "pool timed out while waiting for an op
 inline constexpr char no_config_folder[] = "No App config path was found!";
 inline constexpr char cannot_create_config_folder[] = "Couldn't create app config dir";
 inline constexpr char path_not_unicode[] = "Problem creating fully qualified path to Database file!";
+// The start of a restore's failure for a file that is no backup of the
+// database it was to restore; the page tells that apart from a failed write.
+inline constexpr char not_a_backup_prefix[] = "not a backup of this database: ";
 
 std::string invalid_connection_url(std::string_view db);
 std::string not_loaded(std::string_view db);

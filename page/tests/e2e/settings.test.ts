@@ -1,12 +1,14 @@
 // A teacher backs the data up to a file, changes it, and restores the copy;
 // a file that is no backup is refused and changes nothing.
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { execFileSync } from 'node:child_process'
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { openBrowser, type BrowserSession } from '../testing/browser'
 import { startTestHost, type RunningTestHost } from '../testing/testHost'
 import { forgetDialogs, queueDialogAnswers, recordedDialogs } from './testing/scriptedDialogs'
+import { select } from '../testing/hostSql'
 import { HomePageObject } from './pages/HomePageObject'
 import { SettingsPageObject } from './pages/SettingsPageObject'
 
@@ -39,6 +41,11 @@ afterAll(async () => {
 
 // The home page refreshes its list on arrival, so the cards first shown may
 // still be the ones from before; the names are read until they are the ones.
+// A notice of an earlier step may still be shown with the same text.
+async function noNoticeLeft(): Promise<void> {
+  await expect.poll(() => browser.page.locator('[data-sonner-toast]').count()).toBe(0)
+}
+
 async function expectListedClasses(names: string[]): Promise<void> {
   await home.navEntry('首页').click()
   await home.heading.waitFor()
@@ -88,6 +95,36 @@ describe('backing up and restoring', () => {
     await settings.notice('所选文件不是有效的Quillane备份').waitFor()
     expect(await settings.restoreButton.isEnabled()).toBe(true)
     await expectListedClasses(['一班'])
+  })
+
+  it('refuses a database of another program whose classes have other columns, and goes on working', async () => {
+    const foreign = join(folder, '别的程序.db')
+    execFileSync('sqlite3', [foreign, 'CREATE TABLE classes (id INTEGER PRIMARY KEY, title TEXT, grade INTEGER); ' +
+      "INSERT INTO classes (title, grade) VALUES ('外来班', 3)"])
+    await noNoticeLeft()
+    await settings.open()
+    await queueDialogAnswers(host, { open: [foreign] })
+    await settings.restoreButton.click()
+    await settings.confirmRestore()
+    await settings.notice('所选文件不是有效的Quillane备份').waitFor()
+    await expectListedClasses(['一班'])
+    await home.createClass({ name: '三班' })
+    await expectListedClasses(['三班', '一班'])
+  })
+
+  it('restores a backup of the first schema version and brings it up to date at once', async () => {
+    const older = join(folder, '旧版备份.db')
+    copyFileSync(backupPath, older)
+    execFileSync('sqlite3', [older, 'INSERT INTO seating_rule_configs (class_id) SELECT id FROM classes; ' +
+      'ALTER TABLE seating_rule_configs DROP COLUMN isolated_ids; DELETE FROM _quillane_migrations WHERE version = 2'])
+    await noNoticeLeft()
+    await settings.open()
+    await queueDialogAnswers(host, { open: [older] })
+    await settings.restoreButton.click()
+    await settings.confirmRestore()
+    await settings.notice('还原完成，已刷新数据').waitFor()
+    await expectListedClasses(['一班'])
+    expect(await select(host, 'SELECT isolated_ids FROM seating_rule_configs')).toEqual([{ isolated_ids: '[]' }])
   })
 
   it('raised no script error', () => {

@@ -41,10 +41,13 @@ class RefuseSecret final : public PermissionAuthority {
 };
 
 struct Fixture {
+  explicit Fixture(HeldLimits held = {})
+      : endpoint(std::make_shared<Dispatcher>(std::vector<std::shared_ptr<Plugin>>{plugin},
+                                              std::make_shared<RefuseSecret>(), std::make_shared<WorkerPool>(2)),
+                 IpcSettings{base, origin, key, held}) {}
+
   std::shared_ptr<EchoPlugin> plugin = std::make_shared<EchoPlugin>();
-  IpcEndpoint endpoint{std::make_shared<Dispatcher>(std::vector<std::shared_ptr<Plugin>>{plugin},
-                                                    std::make_shared<RefuseSecret>(), std::make_shared<WorkerPool>(2)),
-                       IpcSettings{base, origin, key}};
+  IpcEndpoint endpoint;
 
   HttpResponse call(HttpRequest request, CallingContext context = {"main", "main", "quillane://localhost/"}) {
     std::promise<HttpResponse> answer;
@@ -256,6 +259,27 @@ TEST(IpcEndpoint, HoldsALargeAnswerDeflatedWhenAsked) {
   const auto unknown = f.call(post("plugin%3Aecho%7Cjson", Json{{"text", ascii}}.dump(),
                                    {{"content-type", "application/json"}, {std::string(large_answer_header), "zip"}}));
   EXPECT_EQ(unknown.headers.at("Content-Type"), "application/json") << "an unknown way is answered in full";
+}
+
+// Answers the page asks to hold but never fetches stay bounded: past the
+// bound the oldest goes, and every other call keeps its answer.
+TEST(IpcEndpoint, HoldsLargeAnswersUpToItsBoundDroppingTheOldest) {
+  Fixture f(HeldLimits{.max_count = 3});
+  const std::string args = Json{{"text", std::string(large_answer_bytes, 'x')}}.dump();
+  const auto hold = [&](const std::string& body) {
+    return f.call(post("plugin%3Aecho%7Cjson", body,
+                       {{"content-type", "application/json"}, {std::string(large_answer_header), "hold"}}));
+  };
+  std::vector<std::string> names;
+  for (int i = 0; i < 5; ++i) names.push_back(text(hold(args)));
+  const auto fetch = [&](const std::string& name) {
+    return f.call(post(std::string(held_answer_path) + name, "", {}));
+  };
+  const auto dropped = fetch(names[1]);
+  EXPECT_EQ(dropped.status, 404);
+  EXPECT_TRUE(Json::parse(text(dropped), nullptr, false).is_string()) << "a JSON failure answer";
+  EXPECT_EQ(text(hold("{}")), R"({"args":{},"path":""})") << "a small call is answered as ever";
+  for (int i = 2; i < 5; ++i) EXPECT_EQ(fetch(names[i]).status, 200) << i;
 }
 
 TEST(IpcEndpoint, PreflightTellsOurPageWhatItMaySendAndRunsNothing) {
