@@ -1,14 +1,15 @@
 // Starts the test host (the real host core behind loopback HTTP) on a data
-// folder of its own and makes it the page's bridge for this test file.
+// folder of its own and makes the page's own bridge script, pointed at it,
+// the page's bridge for this test file.
 
 import { afterAll, beforeAll } from 'vitest'
 import { startTestHost as launchTestHost } from '../../testing/testHost'
-import { NodeTransport } from './nodeTransport'
+import { recordingBridge, type RecordingBridge } from './recordingBridge'
 
 export interface TestHostSession {
   // The application folder: seating.db lives here.
   dataFolder: string
-  transport: NodeTransport
+  transport: RecordingBridge
   // Lets the file commands reach `path`, as a pick in a dialog does.
   allowPath(path: string): Promise<void>
   stop(): Promise<void>
@@ -17,7 +18,7 @@ export interface TestHostSession {
 export async function startTestHost(options: { dataFolder?: string } = {}): Promise<TestHostSession> {
   const host = await launchTestHost(options)
   const { origin, key } = host
-  const transport = new NodeTransport(`${origin}/ipc/`, key)
+  const transport = recordingBridge(`${origin}/ipc/`, key)
   globalThis.__QUILLANE_IPC__ = transport
 
   return {
