@@ -3,6 +3,9 @@
 # under Xvfb, with the figures of each channel and their ratios to the bare
 # window (tools/window-bench), then the main loop's lateness on the records
 # page of a school-sized database. Not part of scripts/test.sh.
+# Page start: the bare window also serves a static copy of the program's own
+# home page (same stylesheet and fonts), and the two starts are compared
+# round by round (tools/window-bench/page_start.mjs).
 #   bash scripts/bench-window.sh [ROUNDS]   (default 11)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Times entering the class page in Chromium against the test host (built by
-# scripts/build.sh). Figures only; no target fails the run.
+# Times entering the class page, and the first import and export after a
+# start, in Chromium against the test host (built by scripts/build.sh).
+# Figures only; no target fails the run.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export QUILLANE_TEST_HOST="${QUILLANE_TEST_HOST:-$here/build/tools/quillane-test-host}"
 cd "$here/page"
-npx vitest run --config vitest.bench.config.ts tests/bench/chromium/workspace.bench.ts --reporter=default --silent=false
+npx vitest run --config vitest.bench.config.ts tests/bench/chromium/workspace.bench.ts tests/bench/chromium/firstWorkbook.bench.ts --reporter=default --silent=false

@@ -13,6 +13,8 @@ vi.mock('../data/stores/class', () => ({ useClassStore: () => classStore }))
 vi.mock('../data/stores/record', () => ({ useRecordStore: () => recordStore }))
 const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastInfo: vi.fn(), toastError: vi.fn() }))
 vi.mock('../ui/notice', () => toasts)
+// Only the route is followed here, not the class workspace behind it.
+vi.mock('../workspace/ClassDetailPage.vue', () => ({ default: { render: () => null } }))
 
 let wrapper: VueWrapper | undefined
 let router: Router

@@ -165,8 +165,12 @@ struct Run {
   std::string mode;
   const std::string* key;
   double start_ms = -1;
+  nlohmann::json page_start = nullptr;  // the page's own clock at the drawn frame
   bool started = false;
 };
+
+// Set for a run that only times the start (and answers the page as drawn).
+bool start_only() { return std::getenv("QUILLANE_BENCH_START_ONLY") != nullptr; }
 
 void finish(Run* run, const std::string& line) {
   std::printf("%s\n", line.c_str());
@@ -188,6 +192,7 @@ void measured(GObject* view, GAsyncResult* result, gpointer data) {
   report["mode"] = run->mode;
   report["start_ms"] = run->start_ms;
   report["document_ms"] = document_ms.load();
+  report["page_start"] = run->page_start;
   report[visits_records() ? "visits" : "calls"] = nlohmann::json::parse(text ? text : "null", nullptr, false);
   g_free(text);
   g_object_unref(value);
@@ -208,8 +213,9 @@ void start_measuring(Run* run) {
     g_variant_dict_insert(&args, "records", "i", env_number("QUILLANE_BENCH_RECORDS"));
     g_variant_dict_insert(&args, "newest", "s", newest ? newest : "");
   }
-  webkit_web_view_call_async_javascript_function(run->view, records ? records_visits_script : bench_calls_script, -1,
-                                                 g_variant_dict_end(&args), nullptr, nullptr, nullptr, measured, run);
+  const char* script = records ? records_visits_script : start_only() ? home_snapshot_script : bench_calls_script;
+  webkit_web_view_call_async_javascript_function(run->view, script, -1, g_variant_dict_end(&args), nullptr, nullptr,
+                                                 nullptr, measured, run);
 }
 
 nlohmann::json take(std::vector<double>& series) {
@@ -228,6 +234,7 @@ gboolean on_bench_message(WebKitUserContentManager*, JSCValue* message, WebKitSc
   nlohmann::json answer = nullptr;
   if (what == "drawn") {
     if (run->start_ms < 0) run->start_ms = since_start_ms();
+    if (ask.size() > 1) run->page_start = ask[1];
     g_idle_add([](gpointer r) {
       start_measuring(static_cast<Run*>(r));
       return G_SOURCE_REMOVE;

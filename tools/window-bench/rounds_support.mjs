@@ -28,7 +28,8 @@ export function runOnce(binary, args, { extraEnv = {}, prepareHome = () => {} } 
     child.stdout.on('data', (chunk) => (out += chunk))
     child.stderr.on('data', (chunk) => (err += chunk))
     const timer = setTimeout(() => child.kill('SIGTERM'), 300000)
-    child.on('exit', (code) => {
+    // 'close', not 'exit': a long bench line may still be in the pipe at exit.
+    child.on('close', (code) => {
       clearTimeout(timer)
       rmSync(home, { recursive: true, force: true })
       const line = out.split('\n').find((l) => l.startsWith('bench '))

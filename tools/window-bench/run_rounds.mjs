@@ -4,6 +4,7 @@
 //
 //   node run_rounds.mjs BARE_BINARY PROGRAM_BINARY PAGE_DIST [ROUNDS]
 import { cell, median, runOnce } from './rounds_support.mjs'
+import { makeStaticCopy, printPageStart, runStaticCopy } from './page_start.mjs'
 
 const [bare, program, dist, roundsText = '11'] = process.argv.slice(2)
 const rounds = Number(roundsText)
@@ -12,16 +13,20 @@ if (!bare || !program || !dist || !(rounds > 0)) {
   process.exit(2)
 }
 
+const staticCopy = await makeStaticCopy(program, dist)
 const bareRuns = []
 const programRuns = []
+const staticRuns = []
 for (let round = 0; round < rounds; round++) {
-  const order = round % 2 === 0 ? ['bare', 'program'] : ['program', 'bare']
+  const order = round % 2 === 0 ? ['static', 'bare', 'program'] : ['program', 'bare', 'static']
   for (const which of order) {
-    const run = which === 'bare' ? await runOnce(bare, [dist]) : await runOnce(program, [])
-    ;(which === 'bare' ? bareRuns : programRuns).push(run)
+    if (which === 'static') staticRuns.push(await runStaticCopy(bare, staticCopy))
+    else if (which === 'bare') bareRuns.push(await runOnce(bare, [dist]))
+    else programRuns.push(await runOnce(program, []))
   }
   process.stderr.write(`round ${round + 1}/${rounds}\n`)
 }
+staticCopy.remove()
 
 const of = (runs, pick) => median(runs.map((run) => { try { return pick(run) } catch { return NaN } }))
 const b = (pick) => of(bareRuns, pick)
@@ -53,3 +58,5 @@ for (const [name, bareValue, programValue, against] of rows) {
   const ratio = programValue / bareValue
   console.log(`${name.padEnd(44)}${cell(bareValue).padStart(10)}${cell(programValue).padStart(10)}  ${Number.isFinite(ratio) ? ratio.toFixed(2) + ' ×' : '—'} ${against}`)
 }
+
+printPageStart(programRuns, staticRuns)

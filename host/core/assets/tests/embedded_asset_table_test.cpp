@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+#include <string>
+
 #include "core/assets/page_assets.hpp"
 #include "core/assets/tests/fixture_assets.hpp"
 
@@ -36,6 +40,38 @@ TEST(EmbeddedAssetTable, BuiltPageHoldsTheDocumentAndEveryFileDecodes) {
   for (const auto& asset : table.entries()) {
     EXPECT_EQ(EmbeddedAssetTable::contents(asset).size(), asset.size) << asset.path;
   }
+}
+
+// The document names the entry script and the stylesheet, the scripts name
+// the chunks they load (from the same folder), the stylesheet names the
+// fonts: each of these is held, and nothing held goes unnamed.
+TEST(EmbeddedAssetTable, BuiltPageNamesOnlyFilesItHoldsAndHoldsNothingUnnamed) {
+  const auto& table = page_assets();
+  const std::regex document_names(R"re((?:src|href)="(/assets/[^"]+)")re");
+  const std::regex script_names(R"re([`'"]\./([A-Za-z0-9_-]+\.js)[`'"])re");
+  const std::regex style_names(R"re(url\((/assets/[^)]+)\))re");
+  std::set<std::string> named;
+  for (const auto& asset : table.entries()) {
+    const auto bytes = EmbeddedAssetTable::contents(asset);
+    const std::string text(bytes.begin(), bytes.end());
+    const std::string_view path = asset.path;
+    const auto collect = [&](const std::regex& pattern, const std::string& prefix) {
+      for (std::sregex_iterator it(text.begin(), text.end(), pattern), end; it != end; ++it)
+        named.insert(prefix + (*it)[1].str());
+    };
+    if (path.ends_with(".html")) collect(document_names, "");
+    if (path.ends_with(".js")) collect(script_names, "/assets/");
+    if (path.ends_with(".css")) collect(style_names, "");
+  }
+  for (const auto& path : named) EXPECT_NE(table.find(path), nullptr) << path << " is named but not held";
+  std::size_t scripts = 0;
+  for (const auto& asset : table.entries()) {
+    const std::string path(asset.path);
+    if (path == "/index.html") continue;
+    EXPECT_TRUE(named.contains(path)) << path << " is held but nothing names it";
+    scripts += path.ends_with(".js");
+  }
+  EXPECT_GE(scripts, 1u);
 }
 
 }  // namespace
