@@ -10,7 +10,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr auto spin_before_sleep = std::chrono::microseconds(50);
+constexpr auto spin_before_sleep = std::chrono::milliseconds(1);
 constexpr auto test_after_idle = std::chrono::seconds(1);
 
 inline void pause() {
@@ -162,11 +162,16 @@ void ConnectionWorker::loop() {
     }
     if (queue_.empty()) {
       if (stopping_) break;
-      // Commands tend to come in runs (an insert, then its read-back); staying
-      // awake a few microseconds spares the next one a thread wake-up.
+      // Commands come in runs (an insert, then its read-back; a page's start),
+      // and the page sends the next one when the answer is in, a round trip
+      // later: staying awake that long spares it a thread wake-up on its way
+      // in. The spin gives its core up to any other thread that wants it.
       lock.unlock();
       const auto spin_until = Clock::now() + spin_before_sleep;
-      while (queued_.load(std::memory_order_relaxed) == 0 && Clock::now() < spin_until) pause();
+      while (queued_.load(std::memory_order_relaxed) == 0 && Clock::now() < spin_until) {
+        for (int i = 0; i < 64 && queued_.load(std::memory_order_relaxed) == 0; ++i) pause();
+        std::this_thread::yield();
+      }
       lock.lock();
       if (!queue_.empty() || stopping_ || busy_) continue;
       if (connection_ && !connection_->in_transaction()) {

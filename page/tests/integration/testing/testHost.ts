@@ -1,5 +1,6 @@
 // Starts the test host (the real host core behind loopback HTTP) on a data
-// folder of its own and makes it the page's bridge for this test file.
+// folder of its own and makes the page's own bridge script, pointed at it,
+// the page's bridge for this test file.
 
 import { spawn, type ChildProcess } from 'node:child_process'
 import { existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs'
@@ -7,12 +8,12 @@ import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { createInterface } from 'node:readline'
 import { afterAll, beforeAll } from 'vitest'
-import { NodeTransport } from './nodeTransport'
+import { recordingBridge, type RecordingBridge } from './recordingBridge'
 
 export interface TestHostSession {
   // The application folder: seating.db lives here.
   dataFolder: string
-  transport: NodeTransport
+  transport: RecordingBridge
   // Lets the file commands reach `path`, as a pick in a dialog does.
   allowPath(path: string): Promise<void>
   stop(): Promise<void>
@@ -33,7 +34,7 @@ export async function startTestHost(options: { dataFolder?: string } = {}): Prom
   mkdirSync(dataFolder, { recursive: true })
   const child = spawn(binary(), ['--data-folder', dataFolder], { stdio: ['pipe', 'pipe', 'inherit'] })
   const { origin, key } = await readAnnouncement(child)
-  const transport = new NodeTransport(`${origin}/ipc/`, key)
+  const transport = recordingBridge(`${origin}/ipc/`, key)
   globalThis.__QUILLANE_IPC__ = transport
 
   return {
