@@ -8,7 +8,6 @@ import { writeChosenFile } from '../data/files'
 import { logger } from '../data/logger'
 import { openExportedFile } from '../ui/openExportedFile'
 import { toastInfo, toastSuccess } from '../ui/notice'
-import { loadWorkbooks, type Workbooks } from './workbooks'
 
 const exportFailedNotice = '导出失败：目标路径不可写或磁盘错误'
 const buildFailedNotice = '导出失败：无法生成 Excel 文件'
@@ -16,7 +15,7 @@ const excelFilter = { name: 'Excel', extensions: ['xlsx'] }
 
 export interface WorkbookExport {
   defaultPath: string
-  build: (workbooks: Workbooks) => Uint8Array
+  build: () => Uint8Array
   /** The notice shown once the file is written. */
   done: string
   /** The log line of a failure. */
@@ -26,7 +25,6 @@ export interface WorkbookExport {
 
 export async function exportWorkbook({ defaultPath, build, done, log, context }: WorkbookExport): Promise<void> {
   const failure = { log, message: exportFailedNotice }
-  const workbooks = loadWorkbooks()
   const chosen = await chooseSavePath({ defaultPath, filters: [excelFilter] }, failure, context)
   if (!chosen.ok) {
     toastInfo(failure.message)
@@ -36,7 +34,7 @@ export async function exportWorkbook({ defaultPath, build, done, log, context }:
   if (path === null) return
   let bytes: Uint8Array
   try {
-    bytes = build(await workbooks)
+    bytes = build()
   } catch (thrown) {
     logger.error(log, thrown, context)
     toastInfo(buildFailedNotice)

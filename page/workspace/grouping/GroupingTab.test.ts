@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { createPinia, setActivePinia } from 'pinia'
 import { defineComponent, h } from 'vue'
@@ -11,7 +11,6 @@ import { readWritten, student } from '../../exchange/testing/fixtures'
 import { makeClass } from '../../data/testing/records'
 import { createClassWorkspace, provideClassWorkspace, type ClassWorkspace } from '../classWorkspace'
 import GroupingTab from './GroupingTab.vue'
-import { loadWorkbooks } from '../workbooks'
 
 const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastInfo: vi.fn(), toastError: vi.fn() }))
 vi.mock('../../ui/notice', () => toasts)
@@ -43,10 +42,6 @@ function storedRecord(classId: number, input: RecordInput): SeatingRecord {
     createdAt: '2026-03-02T00:15:00.000Z',
   }
 }
-
-// The workbook code loads on first use; here it is in memory before the first
-// click, so each step settles within one flush.
-beforeAll(() => loadWorkbooks())
 
 beforeEach(() => {
   setActivePinia(createPinia())

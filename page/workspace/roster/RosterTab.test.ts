@@ -1,5 +1,5 @@
 // @vitest-environment happy-dom
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { createPinia, setActivePinia, type Pinia } from 'pinia'
 import { createMemoryHistory, type Router } from 'vue-router'
@@ -9,7 +9,6 @@ import { workbookOf } from '../../exchange/testing/fixtures'
 import ClassDetailPage from '../ClassDetailPage.vue'
 import { makeClass, makeStudent } from '../../data/testing/records'
 import { createFakeRoster, type FakeRoster } from '../testing/fakeRoster'
-import { loadWorkbooks } from '../workbooks'
 
 let roster: FakeRoster
 vi.mock('../../data/studentRepository', () => ({
@@ -37,10 +36,6 @@ vi.mock('../../data/logger', () => ({ logger: { debug: vi.fn(), info: vi.fn(), w
 let pinia: Pinia
 let router: Router
 let wrapper: VueWrapper | undefined
-
-// The workbook code loads on first use; here it is in memory before the first
-// click, so each step settles within one flush.
-beforeAll(() => loadWorkbooks())
 
 beforeEach(async () => {
   vi.clearAllMocks()

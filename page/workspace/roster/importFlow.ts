@@ -4,10 +4,9 @@ import { ref } from 'vue'
 import { logger } from '../../data/logger'
 import { errResult, validationError, type Result } from '../../data/result'
 import type { ImportResult, StudentInput } from '../../data/types'
-import type { ParsedImport } from '../../exchange'
+import { parseStudentWorkbook, type ParsedImport } from '../../exchange'
 import { chooseOpenPath, type FileDialogOptions } from '../../data/fileDialogs'
 import { readChosenFile } from '../../data/files'
-import { loadWorkbooks, type Workbooks } from '../workbooks'
 
 export const importOpenOptions: FileDialogOptions = {
   filters: [{ name: 'Excel', extensions: ['xlsx', 'xls'] }],
@@ -21,7 +20,7 @@ export const readFailedText = '读取文件失败，请重试'
 // refused unread, as a file the reader cannot take.
 export const maxImportFileBytes = 5 * 1024 * 1024
 
-function parseWorkbook(bytes: Uint8Array, { parseStudentWorkbook }: Workbooks): Result<ParsedImport> {
+function parseWorkbook(bytes: Uint8Array): Result<ParsedImport> {
   if (bytes.length <= maxImportFileBytes) return parseStudentWorkbook(bytes)
   logger.error('解析 Excel 文件失败', new Error(`the file has ${bytes.length} bytes, more than ${maxImportFileBytes}`))
   return errResult(validationError('无法解析该文件，请确认为有效的 Excel 文件'))
@@ -45,7 +44,6 @@ export function createImportFlow(importBatch: (rows: StudentInput[]) => Promise<
 
   async function pickFile(): Promise<void> {
     const failure = { log: '读取导入文件失败', message: readFailedText }
-    const reader = loadWorkbooks()
     const chosen = await chooseOpenPath(importOpenOptions, failure)
     if (!chosen.ok) {
       errorText.value = chosen.error.message
@@ -58,17 +56,9 @@ export function createImportFlow(importBatch: (rows: StudentInput[]) => Promise<
       errorText.value = bytes.error.message
       return
     }
-    let workbooks: Workbooks
-    try {
-      workbooks = await reader
-    } catch (thrown) {
-      logger.error(failure.log, thrown)
-      errorText.value = failure.message
-      return
-    }
     fileName.value = fileNameOf(path)
     errorText.value = ''
-    const answer = parseWorkbook(bytes.value, workbooks)
+    const answer = parseWorkbook(bytes.value)
     if (answer.ok) {
       parsed.value = answer.value
     } else {

@@ -438,10 +438,11 @@ describe('the group inputs an area chart record stores', () => {
   }
 
   it.each([
-    ['"每组" cleared', { groupSize: '' as unknown as number }],
-    ['"每排" cleared', { layoutCols: '' as unknown as number }],
-    ['both changed to other numbers', { groupSize: 5, layoutCols: 1 }],
-  ])('are those the areas were made with, after %s', async (_, typed) => {
+    ['"每组" cleared', { groupSize: '' as unknown as number }, { groupSize: 3, layoutCols: 2 }],
+    ['"每排" cleared', { layoutCols: '' as unknown as number }, { groupSize: 3, layoutCols: 2 }],
+    ['"每组" cleared and "每排" changed', { groupSize: '' as unknown as number, layoutCols: 1 }, { groupSize: 3, layoutCols: 1 }],
+    ['both changed to other numbers', { groupSize: 5, layoutCols: 1 }, { groupSize: 5, layoutCols: 1 }],
+  ])('are the typed ones, and the numbers the areas were made with where a field was cleared, after %s', async (_, typed, numbers) => {
     const setup = setUp({ students: 6, rows: 8, cols: 7 })
     setup.state.seatingLayout = 'group'
     Object.assign(setup.state.groupLayoutOptions, { groupSize: 3, layoutCols: 2, strategy: 'gender_balanced' })
@@ -449,10 +450,10 @@ describe('the group inputs an area chart record stores', () => {
     Object.assign(setup.state.groupLayoutOptions, typed, { strategy: 'random' })
     vi.mocked(records.createRecord).mockResolvedValue(okResult(record(9, '小组')))
     await saveShownAreas(setup)
-    expect(storedGroup()).toEqual({ groupSize: 3, layoutCols: 2, strategy: 'gender_balanced', remainder: 'new_group' })
+    expect(storedGroup()).toEqual({ ...numbers, strategy: 'random', remainder: 'new_group' })
   })
 
-  it('are the opened record\'s own, or else the typed ones, which must then be numbers', async () => {
+  it('fill a cleared field from the opened record, or else ask for a number', async () => {
     const areas = JSON.stringify({ layout: 'group', areas: twoAreas() })
     const opened = (group: unknown) => {
       vi.mocked(records.getRecord).mockResolvedValue(
@@ -469,7 +470,7 @@ describe('the group inputs an area chart record stores', () => {
     await known.loaded
     known.setup.state.groupLayoutOptions.groupSize = '' as unknown as number
     await saveShownAreas(known.setup)
-    expect(storedGroup()).toEqual({ groupSize: 4, layoutCols: 2, strategy: 'random', remainder: 'merge_front' })
+    expect(storedGroup()).toEqual({ groupSize: 4, layoutCols: 3, strategy: 'random', remainder: 'new_group' })
 
     vi.mocked(records.createRecord).mockClear()
     const unknown = opened({ groupSize: '' })

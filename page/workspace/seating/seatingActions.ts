@@ -9,6 +9,7 @@ import { updateRecord } from '../../data/recordRepository'
 import { saveRuleConfig } from '../../data/ruleConfigRepository'
 import { useRecordStore } from '../../data/stores/record'
 import type { RecordChange, RuleConfig } from '../../data/types'
+import { buildGroupSeatingWorkbook, buildSeatingWorkbook } from '../../exchange'
 import { exportWorkbook } from '../exportWorkbook'
 import { toastError, toastInfo, toastSuccess } from '../../ui/notice'
 import type { ClassWorkspace } from '../classWorkspace'
@@ -117,14 +118,27 @@ export function createSeatingActions(workspace: ClassWorkspace) {
     await seatingStore.loadExclusions(state.classId)
   }
 
-  /** The group inputs an area chart record stores: those the areas were made with, when known. */
+  /**
+   * The group inputs an area chart record stores: those typed when saving, but
+   * where "每组" or "每排" holds no whole number (a cleared field), the number
+   * the shown areas were made with, so the record never stores an empty text.
+   */
   function areaInputs(): GroupLayoutInputs {
-    return state.groupAreasMadeWith ?? state.groupLayoutOptions
+    const typed = state.groupLayoutOptions
+    const madeWith = state.groupAreasMadeWith
+    if (!madeWith) return typed
+    return {
+      ...typed,
+      groupSize: Number.isInteger(typed.groupSize) ? typed.groupSize : madeWith.groupSize,
+      layoutCols: Number.isInteger(typed.layoutCols) ? typed.layoutCols : madeWith.layoutCols,
+    }
   }
 
   function requestSaveRecord(): void {
-    // Areas opened without usable inputs are stored with the typed ones, which must be numbers.
-    const problem = state.seatingLayout === 'group' ? groupInputProblem(areaInputs()) : null
+    // Areas whose own inputs are unknown are stored with the typed ones, which must then be whole numbers.
+    const inputs = areaInputs()
+    const stored = Number.isInteger(inputs.groupSize) && Number.isInteger(inputs.layoutCols)
+    const problem = state.seatingLayout === 'group' && !stored ? groupInputProblem(inputs) : null
     if (problem) {
       toastInfo(problem)
       return
@@ -225,7 +239,7 @@ export function createSeatingActions(workspace: ClassWorkspace) {
     const students = studentStore.students
     await exportWorkbook({
       defaultPath: `${schoolClass.name}-${grid ? '座位表' : '小组座位表'}.xlsx`,
-      build: ({ buildSeatingWorkbook, buildGroupSeatingWorkbook }) =>
+      build: () =>
         grid
           ? buildSeatingWorkbook(
               { rows: schoolClass.rowCount, cols: schoolClass.colCount },
