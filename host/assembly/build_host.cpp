@@ -22,10 +22,7 @@ BuiltHost build_host(const HostPlatform& platform, const HostOrigin& origin) {
   auto builder = AppBuilder::with_defaults();
   for (auto& plugin : host_plugins(platform)) builder.plugin(std::move(plugin));
 
-  std::vector<std::string> document_scripts;
-  if (platform.page_scripts_in_document)
-    for (const auto& plugin : builder.plugins().items())
-      for (auto& script : plugin->page_scripts()) document_scripts.push_back(std::move(script));
+  auto document_scripts = platform.page_scripts_in_document ? builder.plugins().page_scripts() : std::vector<std::string>{};
 
   // The configuration and embedded page, read on a thread of their own while this one waits.
   BuiltHost host;

@@ -4,19 +4,15 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { createMemoryHistory } from 'vue-router'
 import App from './App.vue'
 import { createAppRouter } from './router'
-import { createFakeClassStore, type FakeClassStore } from './testing/fakeClassStore'
-import { createFakeRecordStore, type FakeRecordStore } from './testing/fakeRecordStore'
+import { stubStores, type StubbedClassStore, type StubbedRecordStore } from './testing/stubbedStores'
 
-let classStore: FakeClassStore
-let recordStore: FakeRecordStore
-vi.mock('../data/stores/class', () => ({ useClassStore: () => classStore }))
-vi.mock('../data/stores/record', () => ({ useRecordStore: () => recordStore }))
+let classStore: StubbedClassStore
+let recordStore: StubbedRecordStore
 // The frame is under test here, not the class workspace behind the route.
 vi.mock('../workspace/ClassDetailPage.vue', () => ({ default: { render: () => null } }))
 
 beforeEach(() => {
-  classStore = createFakeClassStore()
-  recordStore = createFakeRecordStore()
+  ;({ classStore, recordStore } = stubStores())
 })
 
 async function mountAt(path: string) {

@@ -4,10 +4,10 @@ import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { createMemoryHistory, type Router } from 'vue-router'
 import HomePage from './HomePage.vue'
 import { createAppRouter } from './router'
-import { createFakeClassStore, makeClass, type FakeClassStore } from './testing/fakeClassStore'
+import { makeClass } from '../data/testing/records'
+import { stubStores, type StubbedClassStore } from './testing/stubbedStores'
 
-let classStore: FakeClassStore
-vi.mock('../data/stores/class', () => ({ useClassStore: () => classStore }))
+let classStore: StubbedClassStore
 const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastInfo: vi.fn(), toastError: vi.fn() }))
 vi.mock('../ui/notice', () => toasts)
 // Only the route is followed here, not the class workspace behind it.
@@ -17,7 +17,7 @@ let wrapper: VueWrapper | undefined
 let router: Router
 
 beforeEach(async () => {
-  classStore = createFakeClassStore()
+  ;({ classStore } = stubStores())
   vi.clearAllMocks()
   router = createAppRouter(createMemoryHistory())
   await router.push('/')

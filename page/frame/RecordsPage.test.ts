@@ -4,13 +4,11 @@ import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { createMemoryHistory, type Router } from 'vue-router'
 import RecordsPage from './RecordsPage.vue'
 import { createAppRouter } from './router'
-import { createFakeClassStore, makeClass, type FakeClassStore } from './testing/fakeClassStore'
-import { createFakeRecordStore, makeRecord, type FakeRecordStore } from './testing/fakeRecordStore'
+import { makeClass, makeRecord } from '../data/testing/records'
+import { stubStores, type StubbedClassStore, type StubbedRecordStore } from './testing/stubbedStores'
 
-let classStore: FakeClassStore
-let recordStore: FakeRecordStore
-vi.mock('../data/stores/class', () => ({ useClassStore: () => classStore }))
-vi.mock('../data/stores/record', () => ({ useRecordStore: () => recordStore }))
+let classStore: StubbedClassStore
+let recordStore: StubbedRecordStore
 const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastInfo: vi.fn(), toastError: vi.fn() }))
 vi.mock('../ui/notice', () => toasts)
 // Only the route is followed here, not the class workspace behind it.
@@ -20,8 +18,7 @@ let wrapper: VueWrapper | undefined
 let router: Router
 
 beforeEach(async () => {
-  classStore = createFakeClassStore()
-  recordStore = createFakeRecordStore()
+  ;({ classStore, recordStore } = stubStores())
   vi.clearAllMocks()
   router = createAppRouter(createMemoryHistory())
   await router.push('/records')

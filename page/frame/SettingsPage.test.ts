@@ -3,12 +3,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import SettingsPage from './SettingsPage.vue'
 import type { Result } from '../data/result'
-import { createFakeClassStore, type FakeClassStore } from './testing/fakeClassStore'
+import { stubStores, type StubbedClassStore, type StubbedRecordStore } from './testing/stubbedStores'
 
-let classStore: FakeClassStore
-const recordStore = { refresh: vi.fn(async (_classId?: number) => {}) }
-vi.mock('../data/stores/class', () => ({ useClassStore: () => classStore }))
-vi.mock('../data/stores/record', () => ({ useRecordStore: () => recordStore }))
+let classStore: StubbedClassStore
+let recordStore: StubbedRecordStore
 const backup = vi.hoisted(() => ({ backupDatabase: vi.fn(), restoreDatabase: vi.fn() }))
 vi.mock('../data/backup', () => backup)
 const dialogs = vi.hoisted(() => ({ showSaveDialog: vi.fn(), showOpenDialog: vi.fn() }))
@@ -33,7 +31,7 @@ let wrapper: VueWrapper | undefined
 
 beforeEach(() => {
   vi.clearAllMocks()
-  classStore = createFakeClassStore()
+  ;({ classStore, recordStore } = stubStores())
   backup.backupDatabase.mockResolvedValue(done)
   backup.restoreDatabase.mockResolvedValue(done)
   dialogs.showSaveDialog.mockResolvedValue('/home/t/备份.db')

@@ -1,7 +1,8 @@
 // The page's one door to the host. The host places a transport object on the
-// global scope (`__QUILLANE_IPC__`, from its injected bridge script; Node tests
-// install one that speaks to the test host). Calls made before it appears wait
-// in a queue and go out in order once it does.
+// global scope (`__QUILLANE_IPC__`, from its injected bridge script,
+// injected/bridge.ts; Node tests make the same transport against the test
+// host). Calls made before it appears wait in a queue and go out in order
+// once it does.
 
 import { failureText } from './failureText'
 

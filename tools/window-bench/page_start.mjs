@@ -32,16 +32,16 @@ export function printPageStart(programRuns, staticRuns) {
     ['exec → home drawn, ms', (run) => run.start_ms],
     ['  of which exec → document asked for, ms', (run) => run.document_ms],
     ['document loaded → home drawn, ms', sinceLoaded('drawnMs')],
-    ['  of which document loaded → heading, ms', sinceLoaded('headingMs')],
+    // The copy has its heading in the document: no ratio to take.
+    ['  of which document loaded → heading, ms', sinceLoaded('headingMs'), false],
   ]
   const cell = (v) => (Number.isFinite(v) ? v.toFixed(0) : '—')
   console.log('')
   console.log('page start against a static copy of the home page in the bare window (same stylesheet and fonts);')
   console.log('medians over the rounds, ratio = median of the per-round ratios')
   console.log(`${'figure'.padEnd(44)}${'static'.padStart(10)}${'Quillane'.padStart(10)}  ratio`)
-  for (const [name, pick] of rows) {
-    const ratios = programRuns.map((run, round) => pick(run) / pick(staticRuns[round]))
-    const ratio = median(ratios)
+  for (const [name, pick, compared = true] of rows) {
+    const ratio = compared ? median(programRuns.map((run, round) => pick(run) / pick(staticRuns[round]))) : NaN
     console.log(
       `${name.padEnd(44)}${cell(median(staticRuns.map(pick))).padStart(10)}${cell(median(programRuns.map(pick))).padStart(10)}  ${Number.isFinite(ratio) ? ratio.toFixed(2) + ' ×' : '—'}`,
     )

@@ -8,13 +8,6 @@
 namespace quillane {
 namespace {
 
-std::vector<std::string> collect_page_scripts(const PluginList& plugins) {
-  std::vector<std::string> scripts;
-  for (const auto& plugin : plugins.items())
-    for (auto& script : plugin->page_scripts()) scripts.push_back(std::move(script));
-  return scripts;
-}
-
 // Every asset request is answered as a task on a worker, never on the event-loop thread.
 AsyncAssetHandler serve_on_workers(AssetHandler assets, std::shared_ptr<WorkerPool> workers) {
   if (!assets) return {};
@@ -47,7 +40,7 @@ App::App(PluginList plugins, AppContext context, WindowSystem& windows)
     services_.ipc_scheme = context_.ipc_scheme;
     services_.assets = serve_on_workers(context_.assets, workers_);
     if (context_.connect_bridge) services_.ipc = context_.connect_bridge(dispatcher_);
-    services_.page_scripts = collect_page_scripts(plugins_);
+    services_.page_scripts = plugins_.page_scripts();
     services_.icon = context_.default_window_icon;
     services_.data_folder_name = context_.identifier;
     for (const auto& plugin : plugins_.items()) plugin->initialise();

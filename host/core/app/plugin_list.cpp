@@ -12,4 +12,11 @@ void PluginList::add(std::shared_ptr<Plugin> plugin) {
   plugins_.push_back(std::move(plugin));
 }
 
+std::vector<std::string> PluginList::page_scripts() const {
+  std::vector<std::string> scripts;
+  for (const auto& plugin : plugins_)
+    for (auto& script : plugin->page_scripts()) scripts.push_back(std::move(script));
+  return scripts;
+}
+
 }  // namespace quillane

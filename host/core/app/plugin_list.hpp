@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "core/bridge/plugin.hpp"
@@ -15,6 +16,9 @@ class PluginList {
   void add(std::shared_ptr<Plugin> plugin);
 
   const std::vector<std::shared_ptr<Plugin>>& items() const { return plugins_; }
+
+  // Every plugin's page scripts, in plugin order.
+  std::vector<std::string> page_scripts() const;
 
  private:
   std::vector<std::shared_ptr<Plugin>> plugins_;

@@ -1,5 +1,6 @@
 // Texts of the scripts the host places into every page before the page's own
-// script runs. All of them reach the host only through __QUILLANE_IPC__.
+// script runs, each the compiled page/platform/injected/ source called in a
+// block of its own. All of them reach the host only through __QUILLANE_IPC__.
 #pragma once
 
 #include <string>

@@ -1,16 +1,10 @@
+import { engineStudent } from '../../data/engineStudent'
+import { makeStudent as pageStudent } from '../../data/testing/records'
 import type { ArrangeResult, ArrangeRules, GridSize, SeatPosition, SeatStudent } from '../types'
 
+// The page's one student, as the engine is handed it.
 export function makeStudent(id: number, fields: Partial<SeatStudent> = {}): SeatStudent {
-  return {
-    id,
-    studentNo: String(id).padStart(3, '0'),
-    name: `学生${id}`,
-    gender: 'male',
-    heightCm: null,
-    score: null,
-    focusFront: false,
-    ...fields,
-  }
+  return engineStudent(pageStudent(id, { studentNo: String(id).padStart(3, '0'), heightCm: null, score: null, ...fields }))
 }
 
 /** Students with ids from `firstId`, each given the fields of its index. */

@@ -4,6 +4,7 @@ import { readFileSync } from 'node:fs'
 import { fileURLToPath } from 'node:url'
 import { read, utils, write, type CellObject } from '@e965/xlsx'
 import { strFromU8, strToU8, unzipSync, zipSync } from 'fflate'
+import { makeStudent } from '../../data/testing/records'
 import type { Student } from '../types'
 
 export function fixture(name: string): Uint8Array {
@@ -68,18 +69,13 @@ export function readWritten(bytes: Uint8Array): WrittenSheet {
 let nextId = 1
 export function student(name: string, overrides: Partial<Student> = {}): Student {
   const id = overrides.id ?? nextId++
-  return {
-    id,
-    classId: 1,
+  return makeStudent(id, {
     studentNo: String(id),
     name,
-    gender: 'male',
     heightCm: null,
     score: null,
-    focusFront: false,
-    note: null,
     createdAt: '2026-01-01T00:00:00.000Z',
     updatedAt: '2026-01-01T00:00:00.000Z',
     ...overrides,
-  }
+  })
 }

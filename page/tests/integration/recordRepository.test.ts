@@ -21,6 +21,26 @@ describe('records', () => {
     expect(unwrap(await listRecords()).map((record) => record.id)).toEqual([other.id, second.id, first.id])
   })
 
+  it('hands on the newest records of a long list while the rest still arrive, through the host\'s own bridge', async () => {
+    const room = await makeClass()
+    // 400 charts of 2,000 characters each: far more than the first batch the bridge hands on.
+    await sql(
+      `WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)
+       INSERT INTO seating_records (class_id, name, rules_snapshot, seats, created_at)
+       SELECT $1, 'chart ' || i, '{}', hex(zeroblob(1000)), printf('2024-01-01T00:%02d:%02d.000Z', i / 60, i % 60) FROM n`,
+      [room.id],
+    )
+    const leading: number[] = []
+    const whole = unwrap(await listRecords(room.id, (records) => leading.push(records.length)))
+    expect(whole.map((record) => record.name).slice(0, 2)).toEqual(['chart 400', 'chart 399'])
+    expect(whole).toHaveLength(400)
+    // Some records came before the whole list, each time more of them, never past it.
+    expect(leading.length).toBeGreaterThan(1)
+    expect(leading[0]).toBeLessThan(400)
+    expect(leading).toEqual([...leading].sort((a, b) => a - b))
+    expect(leading.at(-1)).toBe(400)
+  })
+
   it('names a record after the time in Shanghai when no name is given', async () => {
     vi.useFakeTimers({ toFake: ['Date'] })
     vi.setSystemTime(new Date('2024-05-01T02:05:09Z'))

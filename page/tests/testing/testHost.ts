@@ -1,7 +1,7 @@
 // Starts the test host (the real host core and the built page on 127.0.0.1)
-// on a fresh data folder, and stops it again.
+// on a data folder, and stops it again: the one launcher of every test level.
 import { spawn, type ChildProcess } from 'node:child_process'
-import { copyFileSync, existsSync, mkdtempSync, rmSync } from 'node:fs'
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 
@@ -9,17 +9,22 @@ export interface RunningTestHost {
   origin: string
   // The run's invoke key, for the test-only endpoints (docs/ipc.md).
   key: string
+  // The application folder: seating.db lives here.
   dataFolder: string
   stop(): Promise<void>
 }
 
-// `database`: a seating.db to start from, copied into the fresh folder.
-export async function startTestHost(options: { database?: string } = {}): Promise<RunningTestHost> {
+// `database`: a seating.db to start from, copied into the data folder.
+// `dataFolder`: the folder to use, kept after the stop; by default a fresh
+// one, named like the real application folder, that the stop removes.
+export async function startTestHost(options: { database?: string; dataFolder?: string } = {}): Promise<RunningTestHost> {
   const binary = process.env.QUILLANE_TEST_HOST
   if (!binary || !existsSync(binary)) {
-    throw new Error(`QUILLANE_TEST_HOST does not name the built test host (${binary ?? 'unset'})`)
+    throw new Error(`QUILLANE_TEST_HOST does not name the built test host (${binary ?? 'unset'}); run scripts/build.sh`)
   }
-  const dataFolder = mkdtempSync(join(tmpdir(), 'quillane-e2e-'))
+  const ownRoot = options.dataFolder === undefined ? mkdtempSync(join(tmpdir(), 'quillane-test-host-')) : undefined
+  const dataFolder = options.dataFolder ?? join(ownRoot!, 'com.quillane.app')
+  mkdirSync(dataFolder, { recursive: true })
   if (options.database) copyFileSync(options.database, join(dataFolder, 'seating.db'))
   const child = spawn(binary, ['--data-folder', dataFolder], { stdio: ['ignore', 'pipe', 'pipe'] })
   const { origin, key } = await readAnnouncement(child)
@@ -33,7 +38,7 @@ export async function startTestHost(options: { database?: string } = {}): Promis
         child.kill('SIGTERM')
         await exited
       }
-      rmSync(dataFolder, { recursive: true, force: true })
+      if (ownRoot) rmSync(ownRoot, { recursive: true, force: true })
     },
   }
 }

@@ -4,11 +4,11 @@ import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { createPinia, setActivePinia, type Pinia } from 'pinia'
 import { createMemoryHistory, type Router } from 'vue-router'
 import { createAppRouter } from '../../frame/router'
-import { makeClass } from '../../frame/testing/fakeClassStore'
 import { okResult, validationError } from '../../data/result'
 import { workbookOf } from '../../exchange/testing/fixtures'
 import ClassDetailPage from '../ClassDetailPage.vue'
-import { createFakeRoster, makeStudent, type FakeRoster } from '../testing/fakeRoster'
+import { makeClass, makeStudent } from '../../data/testing/records'
+import { createFakeRoster, type FakeRoster } from '../testing/fakeRoster'
 import { loadWorkbooks } from '../workbooks'
 
 let roster: FakeRoster

@@ -20,6 +20,19 @@ vi.mock('../../exchange', async (importOriginal) => {
   }
 })
 
+// The workbook code loads on first use; a test may have that load fail once.
+const workbookCode = vi.hoisted(() => ({ failNext: false }))
+vi.mock('../workbooks', async (importOriginal) => {
+  const original = await importOriginal<typeof import('../workbooks')>()
+  return {
+    loadWorkbooks: () => {
+      if (!workbookCode.failNext) return original.loadWorkbooks()
+      workbookCode.failNext = false
+      return Promise.reject(new Error('chunk not served'))
+    },
+  }
+})
+
 const goodBook = workbookOf([
   ['学号', '姓名', '性别', '身高'],
   ['1', '沈一', '女', 160],
@@ -106,6 +119,14 @@ describe('pickFile', () => {
       arrange: () => {
         pickAnswers('/b/新.xlsx')
         host.readFile.mockRejectedValueOnce('path not allowed')
+      },
+    },
+    {
+      failing: 'loading the workbook code',
+      arrange: () => {
+        pickAnswers('/b/新.xlsx')
+        host.readFile.mockResolvedValueOnce(goodBook)
+        workbookCode.failNext = true
       },
     },
   ])('keeps the earlier pick and asks to try again when $failing fails', async ({ failing, arrange }) => {

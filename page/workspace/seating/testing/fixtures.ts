@@ -1,36 +1,23 @@
 // Small rosters and areas for the seating tab's tests.
 import type { GroupArea } from '../../../engine'
+import { makeClass, makeStudent } from '../../../data/testing/records'
 import type { SchoolClass, Student } from '../../../data/types'
 
+// Boys and girls in turn, each a centimetre taller than the one before.
 export function pupil(id: number, fields: Partial<Student> = {}): Student {
-  return {
-    id,
-    classId: 1,
+  return makeStudent(id, {
     studentNo: String(id).padStart(2, '0'),
-    name: `学生${id}`,
     gender: id % 2 ? 'male' : 'female',
     heightCm: 150 + id,
     score: null,
-    focusFront: false,
-    note: null,
     createdAt: 'c',
     updatedAt: 'u',
     ...fields,
-  }
+  })
 }
 
 export function schoolClass(fields: Partial<SchoolClass> = {}): SchoolClass {
-  return {
-    id: 1,
-    name: '三年级1班',
-    rowCount: 3,
-    colCount: 4,
-    layoutMode: 'grid',
-    podiumSide: 'top',
-    createdAt: 'c',
-    updatedAt: 'u',
-    ...fields,
-  }
+  return makeClass(1, { name: '三年级1班', rowCount: 3, colCount: 4, createdAt: 'c', updatedAt: 'u', ...fields })
 }
 
 /** Two areas of 2 × 1 seats side by side with a gap column: group 1 at column 0, group 2 at column 2. */

@@ -1,0 +1,265 @@
+// The page's bridge to the host, placed by the host at the start of every
+// document it serves, before the page's own script: installHostBridge defines
+// globalThis.__QUILLANE_IPC__ (the transport of ../invoke.ts) speaking
+// docs/ipc.md to the host's IPC base with the run's key. The Node
+// integration tests make the same transport against the test host.
+//
+// The host embeds the compiled text of this file as a script, not a module:
+// it stays self-contained (type imports only), and every failure reaches the
+// caller as a plain text, never as an Error.
+
+import type { HostPayload, HostTransport } from '../invoke'
+
+// The window's script message handler with reply (docs/ipc.md).
+interface MessageChannel {
+  postMessage(message: string): Promise<string>
+}
+
+declare global {
+  // eslint-disable-next-line no-var
+  var webkit: { messageHandlers?: { quillane?: MessageChannel } } | undefined
+}
+
+type OnItems = (items: unknown[]) => void
+
+export function createHostTransport(base: string, key: string): HostTransport {
+  const octet = 'application/octet-stream'
+  const held = 'application/x-quillane-held'
+  const isBytes = (value: unknown): value is ArrayBuffer | ArrayBufferView =>
+    value instanceof ArrayBuffer || ArrayBuffer.isView(value)
+  const bytesOf = (value: ArrayBuffer | ArrayBufferView): Uint8Array =>
+    value instanceof ArrayBuffer ? new Uint8Array(value) : new Uint8Array(value.buffer, value.byteOffset, value.byteLength)
+  // Inside a JSON payload, byte arrays travel as lists of numbers and maps as objects.
+  const jsonValue = (_key: string, value: unknown): unknown => {
+    if (isBytes(value)) return Array.from(bytesOf(value))
+    if (value instanceof Map) return Object.fromEntries(value)
+    return value
+  }
+  // A replacer takes the engine off its fast path, so it is used only when
+  // the payload holds something it changes.
+  const needsReplacer = (value: unknown): boolean => {
+    if (value === null || typeof value !== 'object') return false
+    if (isBytes(value) || value instanceof Map) return true
+    for (const key in value) if (needsReplacer((value as Record<string, unknown>)[key])) return true
+    return false
+  }
+  const jsonText = (payload: unknown): string | undefined =>
+    needsReplacer(payload) ? JSON.stringify(payload, jsonValue) : JSON.stringify(payload)
+  // In the window the host also takes calls with JSON arguments as script
+  // messages, a faster way in than fetch; it answers bytes there in base64,
+  // and a large answer by a name to fetch it by. Both carry the same request
+  // and answer (docs/ipc.md).
+  const channel = globalThis.webkit?.messageHandlers?.quillane
+  const withBase64 = Uint8Array as typeof Uint8Array & { fromBase64?: (text: string) => Uint8Array }
+  const fromBase64 = (text: string): ArrayBuffer =>
+    (withBase64.fromBase64 ? withBase64.fromBase64(text) : Uint8Array.from(atob(text), (c) => c.charCodeAt(0)))
+      .buffer as ArrayBuffer
+  const failureText = (status: number, payload: string): string => {
+    try {
+      const value: unknown = JSON.parse(payload)
+      return typeof value === 'string' ? value : payload
+    } catch {
+      return payload || 'host answered ' + status
+    }
+  }
+  const asText = (error: unknown): never => {
+    throw typeof error === 'string' ? error : String((error as { message?: unknown } | null)?.message || error)
+  }
+  // Bytes cost far more to carry into the page than to inflate, so a large
+  // answer comes deflated where the page can inflate it.
+  const inflates = typeof DecompressionStream === 'function'
+  const bytesOfStream = async (stream: ReadableStream<Uint8Array>): Promise<Uint8Array> => {
+    const reader = stream.getReader()
+    const chunks: Uint8Array[] = []
+    let size = 0
+    for (let part = await reader.read(); !part.done; part = await reader.read()) {
+      chunks.push(part.value)
+      size += part.value.byteLength
+    }
+    const joined = new Uint8Array(size)
+    let at = 0
+    for (const chunk of chunks) {
+      joined.set(chunk, at)
+      at += chunk.byteLength
+    }
+    return joined
+  }
+  // Once the first rows are handed on, the page gets two frames (the one
+  // that draws them and the one that shows them painted) before the rest are
+  // read: reading the rest may take a while. While the host answers, frames
+  // come seldom; a page the teacher cannot see draws none, so the wait is
+  // bounded. Where nothing draws frames at all (Node), nothing is waited for.
+  const firstBatchChars = 256 * 1024
+  const drawn = () =>
+    new Promise<void>((resolve) => {
+      if (typeof requestAnimationFrame !== 'function') return resolve()
+      const bound = setTimeout(resolve, 500)
+      requestAnimationFrame(() =>
+        requestAnimationFrame(() => {
+          clearTimeout(bound)
+          setTimeout(resolve, 0)
+        }),
+      )
+    })
+  // A JSON list written one item per line (the host's select answers): the
+  // items go to onItems in batches as their lines arrive, so the page can draw
+  // the first rows of a long answer early; answers the whole list.
+  // Each line is read where it stands in its chunk: joining a long answer's
+  // texts, or parsing them as one, would copy megabytes more each time.
+  const itemsOfStream = async (
+    stream: ReadableStream<Uint8Array>,
+    decoder: TextDecoder,
+    onItems: OnItems,
+  ): Promise<unknown[]> => {
+    const reader = stream.getReader()
+    const items: unknown[] = []
+    let batch: unknown[] = []
+    let carried = '' // the start of a line whose end is still to come
+    let opened = false
+    let first = true
+    // One line: an item and the comma after it, or after the last the list's close.
+    const line = (text: string, start: number, end: number, last: boolean) => {
+      if (!opened) {
+        if (text[start] !== '[') throw 'the answer is not a list'
+        start += 1
+        opened = true
+      }
+      if (text[end - 1] !== (last ? ']' : ',')) throw 'the answer is not a list'
+      if (end - 1 > start) batch.push(JSON.parse(text.slice(start, end - 1)))
+    }
+    const handOn = () => {
+      if (batch.length === 0) return
+      for (const item of batch) items.push(item)
+      const given = batch
+      batch = []
+      onItems(given)
+    }
+    const handOnFirst = async () => {
+      handOn()
+      if (items.length === 0) return
+      first = false
+      await drawn()
+    }
+    for (let part = await reader.read(); !part.done; part = await reader.read()) {
+      const text = decoder.decode(part.value, { stream: true })
+      let at = 0
+      for (let end = text.indexOf('\n'); end >= 0; end = text.indexOf('\n', at)) {
+        if (at === 0 && carried) {
+          const whole = carried + text.slice(0, end)
+          carried = ''
+          line(whole, 0, whole.length, false)
+        } else {
+          line(text, at, end, false)
+        }
+        at = end + 1
+        if (first && at >= firstBatchChars) await handOnFirst()
+      }
+      carried += text.slice(at)
+      if (first) await handOnFirst()
+      else handOn()
+    }
+    const tail = carried + decoder.decode()
+    line(tail, 0, tail.length, true)
+    handOn()
+    return items
+  }
+  // An inflated body's text() is several times slower than decoding its
+  // bytes, and a text of ASCII alone (the host says so) is read as Latin-1,
+  // many times faster than as UTF-8 and the same text.
+  const byFetch = async (
+    path: string,
+    headers: Record<string, string>,
+    body: BodyInit | undefined,
+    deflated: boolean,
+    onItems?: OnItems,
+  ): Promise<unknown> => {
+    const response = await fetch(base + path, { method: 'POST', headers, body })
+    if (!response.ok) throw failureText(response.status, await response.text())
+    const type = response.headers.get('Content-Type') || ''
+    const binary = type.startsWith(octet)
+    if (!deflated && (binary || !onItems)) return binary ? response.arrayBuffer() : JSON.parse(await response.text())
+    const stream = deflated
+      ? response.body!.pipeThrough(new DecompressionStream('deflate-raw' as CompressionFormat))
+      : response.body!
+    const decoder = new TextDecoder(type.endsWith('charset=us-ascii') ? 'latin1' : 'utf-8')
+    if (onItems && !binary) return itemsOfStream(stream, decoder, onItems)
+    const bytes = await bytesOfStream(stream)
+    return binary ? bytes.buffer : JSON.parse(decoder.decode(bytes))
+  }
+  // The message and its reply are each one text of three parts (docs/ipc.md).
+  const answered = (reply: string, onItems?: OnItems): unknown => {
+    try {
+      const typeAt = reply.indexOf('\n') + 1
+      const payloadAt = reply.indexOf('\n', typeAt) + 1
+      const status = Number(reply.slice(0, typeAt - 1))
+      const type = reply.slice(typeAt, payloadAt - 1)
+      const payload = reply.slice(payloadAt)
+      if (status < 200 || status > 299) throw failureText(status, payload)
+      if (type === held)
+        return byFetch('~held/' + payload, { 'Quillane-Invoke-Key': key }, undefined, inflates, onItems).catch(asText)
+      return type.startsWith(octet) ? fromBase64(payload) : JSON.parse(payload)
+    } catch (error) {
+      return asText(error)
+    }
+  }
+  // The headers of a call that brings none of its own, as the message sends them.
+  const hold = inflates ? 'hold-deflated' : 'hold'
+  const plainHeaders = JSON.stringify({
+    'Content-Type': 'application/json',
+    'Quillane-Invoke-Key': key,
+    'Quillane-Large-Answer': hold,
+  })
+  const messageHeaders = (headers: Record<string, string>): string => {
+    for (const _name in headers)
+      return JSON.stringify({
+        ...headers,
+        'Content-Type': 'application/json',
+        'Quillane-Invoke-Key': key,
+        'Quillane-Large-Answer': hold,
+      })
+    return plainHeaders
+  }
+  // onItems, when given for a call whose answer is a list written one item per
+  // line, may be called with its leading items before the whole list answers.
+  const invoke = (
+    command: string,
+    payload: HostPayload = {},
+    headers: Record<string, string> = {},
+    onItems: OnItems | undefined = undefined,
+  ): Promise<unknown> => {
+    try {
+      const path = encodeURIComponent(command)
+      if (isBytes(payload) || Array.isArray(payload)) {
+        // Bytes go as a typed array, never as a Blob: the webview's scheme handler cannot take a Blob body.
+        const body = Array.isArray(payload) ? Uint8Array.from(payload) : bytesOf(payload)
+        return byFetch(path, { ...headers, 'Content-Type': octet, 'Quillane-Invoke-Key': key }, body as BodyInit, false).catch(
+          asText,
+        )
+      }
+      const body = jsonText(payload)
+      if (!channel || typeof body !== 'string')
+        return byFetch(
+          path,
+          { ...headers, 'Content-Type': 'application/json', 'Quillane-Invoke-Key': key },
+          body,
+          false,
+          onItems,
+        ).catch(asText)
+      return channel
+        .postMessage(path + '\n' + messageHeaders(headers) + '\n' + body)
+        .then((reply) => answered(reply, onItems), asText)
+    } catch (error) {
+      return Promise.reject(error).catch(asText)
+    }
+  }
+  return { invoke }
+}
+
+// The page's transport, which nothing on the page can replace.
+export function installHostBridge(base: string, key: string): void {
+  Object.defineProperty(globalThis, '__QUILLANE_IPC__', {
+    value: Object.freeze(createHostTransport(base, key)),
+    writable: false,
+    configurable: false,
+  })
+}
