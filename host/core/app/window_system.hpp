@@ -1,6 +1,7 @@
 // The platform under the framework: the event loop and the windows. GTK in
-// the program; tests use a fake. Only the event-loop thread calls anything
-// here but dispatch().
+// the program, an HTTP server in the test host (tools/http_window_system.hpp);
+// tests use a fake. Only the event-loop thread calls anything here but
+// dispatch() (and the test host's stop(), which any thread may call).
 #pragma once
 
 #include <cstdint>

@@ -177,7 +177,7 @@ void SqlPlugin::restore(CommandRequest& request, const std::function<void(Comman
   }
   const bool found = registry_.use(*db, [&](ConnectionWorker& worker) {
     worker.submit(
-        [source, &migrations = list->second](Connection& connection) {
+        [source, migrations = list->second](Connection& connection) {
           auto restored = restore_backup(connection.handle(), source, migrations);
           return restored ? CommandResponse::ok(true) : CommandResponse::fail(std::move(restored).failure());
         },
