@@ -44,6 +44,11 @@ describe('buildGroupSeatingWorkbook', () => {
     ])
   })
 
+  it('leaves out the seats of a hand-edited chart above or left of the grid', () => {
+    const chart = [area(1, -1, 0, 1, 2, [100, 101]), area(2, 1, -1, 2, 1, [102, 103])]
+    expect(readWritten(buildGroupSeatingWorkbook(chart, students, 'top')).cells).toEqual([['讲台'], ['生2'], ['生4']])
+  })
+
   it('writes a single empty cell beside the podium when no area has seats', () => {
     const written = readWritten(buildGroupSeatingWorkbook([], students, 'left'))
     expect(written.cells).toEqual([['讲台', '']])

@@ -60,6 +60,9 @@ export function createClassWorkspace(classId: number, recordIdText: unknown) {
     seatingLayout: 'grid' as LayoutMode,
     groupLayoutOptions: { groupSize: 6, layoutCols: 3, strategy: 'random', remainder: 'new_group' } as GroupLayoutInputs,
     groupAreas: null as GroupArea[] | null,
+    // The inputs the shown areas were made with, which a save stores; the
+    // inputs themselves may have been changed or cleared since.
+    groupAreasMadeWith: null as GroupLayoutInputs | null,
     groupLayoutDirty: false,
     // grouping tab
     groupingOptions: { groupSize: 6, strategy: 'random', remainder: 'new_group' } as GroupingInputs,
@@ -99,6 +102,7 @@ export function createClassWorkspace(classId: number, recordIdText: unknown) {
       state.activeTab = 'grouping'
     } else if (chart.kind === 'area') {
       state.groupAreas = chart.areas
+      state.groupAreasMadeWith = reading.madeWith ?? null
       state.groupLayoutDirty = false
       state.seatingLayout = 'group'
       state.loadedRecordId = recordId

@@ -1,6 +1,8 @@
 // "导出 Excel" of every tab: ask where, build the workbook, write it, and
 // offer to open it. Any failure on the way is logged once and shown as one
-// notice; a cancelled dialog does nothing.
+// notice that names its cause: the dialog and the write speak of the disk, a
+// chart that cannot be made into a workbook says so. A cancelled dialog does
+// nothing.
 import { chooseSavePath } from '../data/fileDialogs'
 import { writeChosenFile } from '../data/files'
 import { logger } from '../data/logger'
@@ -9,6 +11,7 @@ import { toastInfo, toastSuccess } from '../ui/notice'
 import { loadWorkbooks, type Workbooks } from './workbooks'
 
 const exportFailedNotice = '导出失败：目标路径不可写或磁盘错误'
+const buildFailedNotice = '导出失败：无法生成 Excel 文件'
 const excelFilter = { name: 'Excel', extensions: ['xlsx'] }
 
 export interface WorkbookExport {
@@ -36,7 +39,7 @@ export async function exportWorkbook({ defaultPath, build, done, log, context }:
     bytes = build(await workbooks)
   } catch (thrown) {
     logger.error(log, thrown, context)
-    toastInfo(failure.message)
+    toastInfo(buildFailedNotice)
     return
   }
   const written = await writeChosenFile(path, bytes, failure, context)

@@ -20,8 +20,17 @@ export type RecordChart =
 
 export type RecordReading =
   | { ok: false; log: typeof unreadableSeatsLog }
-  /** `showName` null: keep the current value (the snapshot could not be read, see `log`). */
-  | { ok: true; chart: RecordChart; showName: boolean | null; log?: typeof unreadableRulesLog }
+  /**
+   * `showName` null: keep the current value (the snapshot could not be read, see `log`).
+   * `madeWith`: of an area chart, the group inputs stored with it, when they are whole and known.
+   */
+  | {
+      ok: true
+      chart: RecordChart
+      showName: boolean | null
+      madeWith?: GroupLayoutInputs
+      log?: typeof unreadableRulesLog
+    }
 
 function parseJson(text: string): { ok: true; value: unknown } | { ok: false } {
   try {
@@ -35,18 +44,43 @@ function isObject(value: unknown): value is Record<string, unknown> {
   return typeof value === 'object' && value !== null && !Array.isArray(value)
 }
 
+const isWhole = (value: unknown): value is number => Number.isInteger(value)
+
+function isIdList(value: unknown): value is number[] {
+  return Array.isArray(value) && value.every(isWhole)
+}
+
+function isCell(value: unknown): value is Record<string, unknown> & { row: number; col: number } {
+  return isObject(value) && isWhole(value.row) && isWhole(value.col)
+}
+
+// Seats off the grid and ids of students removed since stay readable: the
+// views and workbooks leave out what they cannot place or name.
+function isArea(value: unknown): value is GroupArea {
+  if (!isObject(value) || !isWhole(value.group) || value.group < 1) return false
+  const { bounds, seats } = value
+  if (!isObject(bounds) || ![bounds.topRow, bounds.leftCol, bounds.width, bounds.height].every(isWhole)) return false
+  return Array.isArray(seats) && seats.every((seat) => isCell(seat) && (seat.studentId === null || isWhole(seat.studentId)))
+}
+
+function isGridSeat(value: unknown): value is { row: number; col: number; student_id: number } {
+  return isCell(value) && isWhole(value.student_id)
+}
+
+/** The chart of a record, or null unless every part that drawing it needs has its shape. */
 function readChart(value: unknown): RecordChart | null {
   if (isObject(value) && 'groups' in value) {
-    // A list is drawn card by card; anything else could not be drawn at all.
-    return Array.isArray(value.groups) ? { kind: 'grouping', groups: value.groups as StudentGroup[] } : null
+    const { groups } = value
+    return Array.isArray(groups) && groups.every(isIdList) ? { kind: 'grouping', groups } : null
   }
   if (isObject(value) && value.layout === 'group') {
-    return Array.isArray(value.areas) ? { kind: 'area', areas: value.areas as GroupArea[] } : null
+    const { areas } = value
+    return Array.isArray(areas) && areas.every(isArea) ? { kind: 'area', areas } : null
   }
-  if (!Array.isArray(value) || value.some((element) => element === null)) return null
-  const assignments = value.map((element: { row?: unknown; col?: unknown; student_id?: unknown }) => ({
-    seat: { row: element.row as number, col: element.col as number },
-    studentId: element.student_id as number,
+  if (!Array.isArray(value) || !value.every(isGridSeat)) return null
+  const assignments = value.map((element) => ({
+    seat: { row: element.row, col: element.col },
+    studentId: element.student_id,
   }))
   return { kind: 'grid', assignments }
 }
@@ -58,8 +92,21 @@ export function readRecord(seats: string, rulesSnapshot: string): RecordReading 
   if (!chart) return { ok: false, log: unreadableSeatsLog }
   const parsedRules = parseJson(rulesSnapshot)
   if (!parsedRules.ok) return { ok: true, chart, showName: null, log: unreadableRulesLog }
-  const showName = !(isObject(parsedRules.value) && parsedRules.value.showName === false)
-  return { ok: true, chart, showName }
+  const snapshot = parsedRules.value
+  const showName = !(isObject(snapshot) && snapshot.showName === false)
+  const madeWith = chart.kind === 'area' && isObject(snapshot) ? readGroupInputs(snapshot.group) : null
+  return madeWith ? { ok: true, chart, showName, madeWith } : { ok: true, chart, showName }
+}
+
+const strategies: readonly GroupingStrategy[] = ['random', 'gender_balanced', 'score_balanced']
+const remainders: readonly RemainderMode[] = ['new_group', 'merge_front']
+
+function readGroupInputs(value: unknown): GroupLayoutInputs | null {
+  if (!isObject(value)) return null
+  const { groupSize, layoutCols, strategy, remainder } = value
+  if (!isWhole(groupSize) || groupSize < 1 || !isWhole(layoutCols) || layoutCols < 1) return null
+  if (!strategies.includes(strategy as GroupingStrategy) || !remainders.includes(remainder as RemainderMode)) return null
+  return { groupSize, layoutCols, strategy: strategy as GroupingStrategy, remainder: remainder as RemainderMode }
 }
 
 export interface GroupLayoutInputs {

@@ -257,6 +257,27 @@ describe('importing from a workbook', () => {
     expect(dialog()).toBeNull()
   })
 
+  it('outlasts a change of tab: the file stays read and the notice still comes', async () => {
+    host.showOpenDialog.mockResolvedValue('/home/teacher/名单.xlsx')
+    host.readFile.mockResolvedValue(threeStudents)
+    let answer!: () => void
+    roster.importStudents.mockImplementationOnce(
+      (_classId, rows) => new Promise((resolve) => (answer = () => resolve(okResult({ imported: rows.length, errors: [] })))),
+    )
+    await mountRoster()
+    await press('Excel 导入')
+    await press('选择 Excel 文件', dialog()!)
+    await press('分组')
+    await press('名单')
+    expect(dialog()!.textContent).toContain('已选择：名单.xlsx')
+    await press('确认导入 3 人', dialog()!)
+    await press('分组')
+    answer()
+    await flushPromises()
+    expect(toasts.toastSuccess).toHaveBeenCalledWith('成功导入 3 名学生')
+    expect(dialog()).toBeNull()
+  })
+
   it('lists the refusals of the batch, row 0 included, and offers no confirm button', async () => {
     roster.importAnswer = okResult({ imported: 0, errors: [{ row: 0, reason: '导入后总数 73 超过单班上限 70 人' }] })
     host.showOpenDialog.mockResolvedValue('/home/teacher/名单.xlsx')

@@ -15,6 +15,7 @@ vi.mock('../../data/ruleConfigRepository', async (original) => ({
   getRuleConfig: vi.fn(),
   saveRuleConfig: vi.fn(),
 }))
+vi.mock('../../data/studentRepository', () => ({ listStudents: vi.fn(async () => okResult([])) }))
 vi.mock('../../platform/dialog', () => ({ showSaveDialog: vi.fn() }))
 vi.mock('../../platform/fs', () => ({ writeFile: vi.fn() }))
 vi.mock('../../ui/openExportedFile', () => ({ openExportedFile: vi.fn() }))
@@ -39,8 +40,8 @@ const record = (id: number, name: string): SeatingRecord => ({
   createdAt: '2024-05-01T02:05:09.123Z',
 })
 
-function setUp(options: { students?: number; rows?: number; cols?: number } = {}) {
-  const workspace = createClassWorkspace(1, undefined)
+function setUp(options: { students?: number; rows?: number; cols?: number; recordId?: string } = {}) {
+  const workspace = createClassWorkspace(1, options.recordId)
   workspace.classStore.classes = [schoolClass({ rowCount: options.rows ?? 3, colCount: options.cols ?? 4 })]
   workspace.studentStore.students = Array.from({ length: options.students ?? 4 }, (_, index) => pupil(index + 1))
   workspace.seatingStore.rules = ruleConfigs.defaultRulesFor(1)
@@ -428,6 +429,61 @@ describe('the rules and pairs of the drawer', () => {
   })
 })
 
+describe('the group inputs an area chart record stores', () => {
+  const storedGroup = () => JSON.parse(vi.mocked(records.createRecord).mock.calls[0][1].rulesSnapshot).group
+
+  async function saveShownAreas(setup: ReturnType<typeof setUp>) {
+    setup.actions.requestSaveRecord()
+    await setup.actions.saveRecordAs()
+  }
+
+  it.each([
+    ['"每组" cleared', { groupSize: '' as unknown as number }],
+    ['"每排" cleared', { layoutCols: '' as unknown as number }],
+    ['both changed to other numbers', { groupSize: 5, layoutCols: 1 }],
+  ])('are those the areas were made with, after %s', async (_, typed) => {
+    const setup = setUp({ students: 6, rows: 8, cols: 7 })
+    setup.state.seatingLayout = 'group'
+    Object.assign(setup.state.groupLayoutOptions, { groupSize: 3, layoutCols: 2, strategy: 'gender_balanced' })
+    setup.actions.generateSeating()
+    Object.assign(setup.state.groupLayoutOptions, typed, { strategy: 'random' })
+    vi.mocked(records.createRecord).mockResolvedValue(okResult(record(9, '小组')))
+    await saveShownAreas(setup)
+    expect(storedGroup()).toEqual({ groupSize: 3, layoutCols: 2, strategy: 'gender_balanced', remainder: 'new_group' })
+  })
+
+  it('are the opened record\'s own, or else the typed ones, which must then be numbers', async () => {
+    const areas = JSON.stringify({ layout: 'group', areas: twoAreas() })
+    const opened = (group: unknown) => {
+      vi.mocked(records.getRecord).mockResolvedValue(
+        okResult({ ...record(4, '旧'), seats: areas, rulesSnapshot: JSON.stringify({ layout_mode: 'group', group }) }),
+      )
+      vi.mocked(ruleConfigs.getRuleConfig).mockResolvedValue(okResult(ruleConfigs.defaultRulesFor(1)))
+      vi.mocked(exclusions.listExclusions).mockResolvedValue(okResult([]))
+      const setup = setUp({ recordId: '4' })
+      return { setup, loaded: setup.workspace.loadWorkspace() }
+    }
+    vi.mocked(records.createRecord).mockResolvedValue(okResult(record(9, '小组')))
+
+    const known = opened({ groupSize: 4, layoutCols: 2, strategy: 'random', remainder: 'merge_front' })
+    await known.loaded
+    known.setup.state.groupLayoutOptions.groupSize = '' as unknown as number
+    await saveShownAreas(known.setup)
+    expect(storedGroup()).toEqual({ groupSize: 4, layoutCols: 2, strategy: 'random', remainder: 'merge_front' })
+
+    vi.mocked(records.createRecord).mockClear()
+    const unknown = opened({ groupSize: '' })
+    await unknown.loaded
+    unknown.setup.state.groupLayoutOptions.layoutCols = '' as unknown as number
+    unknown.setup.actions.requestSaveRecord()
+    expect(toasts.toastInfo).toHaveBeenCalledWith('每排小组数须为 1 到 6 的整数')
+    expect(unknown.setup.state.nameDialogOpen).toBe(false)
+    unknown.setup.state.groupLayoutOptions.layoutCols = 2
+    await saveShownAreas(unknown.setup)
+    expect(storedGroup()).toEqual({ groupSize: 6, layoutCols: 2, strategy: 'random', remainder: 'new_group' })
+  })
+})
+
 describe('exporting', () => {
   it.each([
     { layout: 'grid' as const, path: '三年级1班-座位表.xlsx', notice: '座位表已导出' },
@@ -448,6 +504,20 @@ describe('exporting', () => {
     options.action.onClick()
     expect(openExportedFile).toHaveBeenCalledWith('/tmp/out.xlsx')
     expect(snapshot(setup)).toMatchObject({ dirty: true, groupDirty: false })
+  })
+
+  it('a chart no workbook can hold is logged and said so, not blamed on the disk', async () => {
+    const setup = setUp()
+    setup.state.seatingLayout = 'group'
+    // A hand-edited seat four billion rows down: readable, drawn nowhere, too large for a sheet.
+    setup.state.groupAreas = [{ group: 1, bounds: { topRow: 0, leftCol: 0, width: 1, height: 1 }, seats: [{ row: 2 ** 32, col: 0, studentId: 1 }] }]
+    vi.mocked(showSaveDialog).mockResolvedValue('/tmp/out.xlsx')
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => {})
+    await setup.actions.exportSeating()
+    expect(writeFile).not.toHaveBeenCalled()
+    expect(toasts.toastInfo).toHaveBeenCalledWith('导出失败：无法生成 Excel 文件')
+    expect(String(logged.mock.calls[0][0])).toContain('导出小组座位 Excel 失败')
+    logged.mockRestore()
   })
 
   it('a cancelled dialog does nothing; a failed write is logged and shown', async () => {

@@ -12,7 +12,7 @@ import type { RecordChange, RuleConfig } from '../../data/types'
 import { exportWorkbook } from '../exportWorkbook'
 import { toastError, toastInfo, toastSuccess } from '../../ui/notice'
 import type { ClassWorkspace } from '../classWorkspace'
-import { areaChartPayload, gridChartPayload } from '../recordCodec'
+import { areaChartPayload, gridChartPayload, type GroupLayoutInputs } from '../recordCodec'
 import { capacityNotice, groupInputProblem, swapGroupSeats as exchangeAreaSeats } from './groupLayout'
 import { saveDialogFor } from './saveMode'
 
@@ -58,6 +58,7 @@ export function createSeatingActions(workspace: ClassWorkspace) {
       return
     }
     state.groupAreas = result.areas
+    state.groupAreasMadeWith = { ...options }
     state.groupLayoutDirty = true
     toastSuccess('已生成小组式座位表')
   }
@@ -116,7 +117,18 @@ export function createSeatingActions(workspace: ClassWorkspace) {
     await seatingStore.loadExclusions(state.classId)
   }
 
+  /** The group inputs an area chart record stores: those the areas were made with, when known. */
+  function areaInputs(): GroupLayoutInputs {
+    return state.groupAreasMadeWith ?? state.groupLayoutOptions
+  }
+
   function requestSaveRecord(): void {
+    // Areas opened without usable inputs are stored with the typed ones, which must be numbers.
+    const problem = state.seatingLayout === 'group' ? groupInputProblem(areaInputs()) : null
+    if (problem) {
+      toastInfo(problem)
+      return
+    }
     const dialog = saveDialogFor({
       loadedRecordId: state.loadedRecordId,
       loadedRecordLayout: state.loadedRecordLayout,
@@ -143,7 +155,7 @@ export function createSeatingActions(workspace: ClassWorkspace) {
       return gridChartPayload(seatingStore.assignments, seatingStore.rules, state.showName)
     }
     if (!state.groupAreas) return null
-    return areaChartPayload(state.groupAreas, state.groupLayoutOptions, seatingStore.rules, state.showName)
+    return areaChartPayload(state.groupAreas, areaInputs(), seatingStore.rules, state.showName)
   }
 
   function clearUnsaved(): void {
@@ -231,6 +243,7 @@ export function createSeatingActions(workspace: ClassWorkspace) {
   function discardAndSwitch(): void {
     seatingStore.reset()
     state.groupAreas = null
+    state.groupAreasMadeWith = null
     state.groupLayoutDirty = false
     state.loadedRecordId = null
     state.loadedRecordLayout = null
