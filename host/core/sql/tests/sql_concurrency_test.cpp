@@ -90,16 +90,25 @@ TEST_F(SqlConcurrencyTest, StatementsRunOnTheConnectionsWorkerUnlessTheArrivingT
     CommandRequest load_request;
     load_request.args = {{"db", "sqlite:threads.db"}};
     ASSERT_FALSE(service->run("load", load_request).is_error());
-    for (const std::string command : {"execute", "select"}) {
+    const auto answered_here = [&](const std::string& command) {
       CommandRequest request;
       request.args = {{"db", "sqlite:threads.db"}, {"query", "SELECT 1 AS one"}, {"values", Json::array()}};
       std::promise<std::thread::id> answered_on;
-      ASSERT_TRUE(service->accept(command, request, [&](CommandResponse response) {
+      EXPECT_TRUE(service->accept(command, request, [&](CommandResponse response) {
         EXPECT_FALSE(response.is_error()) << response.error;
         answered_on.set_value(std::this_thread::get_id());
       }));
-      EXPECT_EQ(answered_on.get_future().get() == std::this_thread::get_id(), here) << command;
+      return answered_on.get_future().get() == std::this_thread::get_id();
+    };
+    if (here) {
+      // The worker answers the load before it marks the connection free, so
+      // the first statements may still find it busy and queue; once one has
+      // run here, the connection is free whenever the next one arrives.
+      bool settled = false;
+      for (int attempt = 0; attempt < 10000 && !settled; ++attempt) settled = answered_here("select");
+      ASSERT_TRUE(settled);
     }
+    for (const std::string command : {"execute", "select"}) EXPECT_EQ(answered_here(command), here) << command;
     service->on_exit();
   }
 }
