@@ -65,14 +65,12 @@ def describe(node):
     }
 
 
-def walk(node, depth=0):
+def all_nodes(node, depth=0):
+    """Every node beneath `node`, with its depth, whether showing or not."""
     if node is None or depth > MAX_DEPTH:
         return
+    yield node, depth
     try:
-        # GTK's containers around the page are never marked as showing, so
-        # the walk goes through everything and only the answers are filtered.
-        if node.get_state_set().contains(Atspi.StateType.SHOWING):
-            yield node, depth
         count = node.get_child_count()
     except Exception:
         return
@@ -81,7 +79,18 @@ def walk(node, depth=0):
             child = node.get_child_at_index(index)
         except Exception:
             continue
-        yield from walk(child, depth + 1)
+        yield from all_nodes(child, depth + 1)
+
+
+def walk(node):
+    # GTK's containers around the page are never marked as showing, so the
+    # walk goes through everything and only the answers are filtered.
+    for found, depth in all_nodes(node):
+        try:
+            if found.get_state_set().contains(Atspi.StateType.SHOWING):
+                yield found, depth
+        except Exception:
+            continue
 
 
 def matches(value, wanted, how):
@@ -114,29 +123,13 @@ def toasts(request):
     but never marked as showing itself."""
     items = []
     for app in applications(request.get("app")):
-        for node in all_nodes(app):
+        for node, _ in all_nodes(app):
             try:
                 if (node.get_name() or "").startswith("Notifications"):
                     items.extend(describe(shown) for shown, _ in walk(node))
             except Exception:
                 continue
     return {"ok": True, "items": [item for item in items if item["role"] == "list item"]}
-
-
-def all_nodes(node, depth=0):
-    if node is None or depth > MAX_DEPTH:
-        return
-    yield node
-    try:
-        count = node.get_child_count()
-    except Exception:
-        return
-    for index in range(count):
-        try:
-            child = node.get_child_at_index(index)
-        except Exception:
-            continue
-        yield from all_nodes(child, depth + 1)
 
 
 def dump(request):
