@@ -75,8 +75,7 @@ describe('the main road in the real window', () => {
   }, startBudgetMs)
 
   it('creates a class', async () => {
-    await window.press('新建班级')
-    await window.waitFor({ role: 'dialog', name: '新建班级' })
+    await window.pressToOpen('新建班级', { role: 'dialog', name: '新建班级' })
     await window.fill({ role: 'entry', name: '班级名称', match: 'contains' }, className)
     await window.fill({ role: 'entry', name: '行数', match: 'contains' }, '3')
     await window.fill({ role: 'entry', name: '列数', match: 'contains' }, '4')
@@ -89,8 +88,7 @@ describe('the main road in the real window', () => {
     await window.click({ field: 'text', name: className })
     await window.waitFor({ role: 'page tab', name: '名单' })
     for (const { studentNo, name } of students) {
-      await window.press('添加学生')
-      await window.waitFor({ role: 'dialog', name: '添加学生' })
+      await window.pressToOpen('添加学生', { role: 'dialog', name: '添加学生' })
       await window.fill({ role: 'entry', name: '学号', match: 'contains' }, studentNo)
       await window.fill({ role: 'entry', name: '姓名', match: 'contains' }, name)
       await window.press('保存')
@@ -109,8 +107,7 @@ describe('the main road in the real window', () => {
       return seats.length === 12 ? seats : null
     })
     expect(savedSeats.filter((seat) => seat !== '空').sort()).toEqual(students.map((s) => s.name).sort())
-    await window.press('保存记录')
-    await window.waitFor({ role: 'dialog', name: '保存排座记录' })
+    await window.pressToOpen('保存记录', { role: 'dialog', name: '保存排座记录' })
     await window.fill({ role: 'entry', name: '排座名称', match: 'contains' }, '开学第一周')
     await window.press('保存')
     await window.waitForText('已保存记录「开学第一周」')

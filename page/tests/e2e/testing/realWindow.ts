@@ -265,6 +265,24 @@ export class WindowDriver {
   }
 
   /**
+   * Presses a button that opens something, until that is shown. Under heavy
+   * load the webview now and then loses a click on a toolbar button; a
+   * teacher presses again, and so does this. A press that was only slow costs
+   * nothing: a second one lands on the scrim of what opened, which closes it,
+   * and the third opens it again.
+   */
+  async pressToOpen(buttonName: string, opened: Query): Promise<Accessible> {
+    for (let attempt = 1; ; attempt++) {
+      await this.press(buttonName)
+      try {
+        return await this.waitFor(opened, attempt < 3 ? 10000 : undefined)
+      } catch (failure) {
+        if (attempt >= 3) throw failure
+      }
+    }
+  }
+
+  /**
    * Clicks into a field, clears it and types the text as keystrokes, until
    * the field shows exactly that text. A character outside the keyboard map
    * is typed through a key that xdotool maps on the fly; on a busy machine
