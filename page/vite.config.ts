@@ -22,6 +22,10 @@ export default defineConfig({
     rolldownOptions: {
       // The one stylesheet carries the entry's name like the one script does.
       output: {
+        // One script whatever the sources ask: a module reached by import()
+        // stays in it and only runs when that call is made
+        // (workspace/exchangeOnFirstUse.ts).
+        codeSplitting: false,
         assetFileNames: (asset) =>
           asset.names.some((name) => name.endsWith('.css')) ? 'assets/index-[hash][extname]' : 'assets/[name]-[hash][extname]',
       },

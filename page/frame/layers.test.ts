@@ -43,6 +43,21 @@ function edges(): Edge[] {
   return found
 }
 
+// The modules a source imports statically for their values: what runs
+// before it does. Type-only imports are erased; import() runs on its call.
+function valueEdges(): Edge[] {
+  const found: Edge[] = []
+  for (const layer of layers) {
+    for (const file of sources(layer)) {
+      const text = readFileSync(file, 'utf8')
+      for (const [, target] of text.matchAll(/^\s*import\s+(?!type\s)(?:[^'";]*?\sfrom\s*)?'(\.[^']*)'/gm)) {
+        found.push({ from: relative(root, file), to: relative(root, resolve(dirname(file), target)) })
+      }
+    }
+  }
+  return found
+}
+
 const layerOf = (path: string) => path.split('/')[0]
 
 describe('layers of the page', () => {
@@ -67,6 +82,13 @@ describe('layers of the page', () => {
     { layer: 'workspace', mayNotReach: ['platform', 'frame'] },
   ] as const)('$layer imports nothing from $mayNotReach', ({ layer, mayNotReach }) => {
     expect(crossing(layer, mayNotReach)).toEqual([])
+  })
+
+  // The workbook code is most of the script; the start must not run it.
+  it('reaches the workbook code at run time only through its first use', () => {
+    expect(all).toContainEqual({ from: 'workspace/exchangeOnFirstUse.ts', to: 'exchange' })
+    const eager = valueEdges().filter((edge) => layerOf(edge.to) === 'exchange' && layerOf(edge.from) !== 'exchange')
+    expect(eager).toEqual([])
   })
 
   it('lets nothing but the platform call the bridge', () => {

@@ -4,6 +4,7 @@
 // chart that cannot be made into a workbook says so. A cancelled dialog does
 // nothing.
 import { chooseSavePath } from '../data/fileDialogs'
+import { exchangeOnFirstUse, type Exchange } from './exchangeOnFirstUse'
 import { writeChosenFile } from '../data/files'
 import { logger } from '../data/logger'
 import { openExportedFile } from '../ui/openExportedFile'
@@ -15,7 +16,7 @@ const excelFilter = { name: 'Excel', extensions: ['xlsx'] }
 
 export interface WorkbookExport {
   defaultPath: string
-  build: () => Uint8Array
+  build: (exchange: Exchange) => Uint8Array
   /** The notice shown once the file is written. */
   done: string
   /** The log line of a failure. */
@@ -34,7 +35,7 @@ export async function exportWorkbook({ defaultPath, build, done, log, context }:
   if (path === null) return
   let bytes: Uint8Array
   try {
-    bytes = build()
+    bytes = build(await exchangeOnFirstUse())
   } catch (thrown) {
     logger.error(log, thrown, context)
     toastInfo(buildFailedNotice)

@@ -11,6 +11,7 @@ import { readWritten, student } from '../../exchange/testing/fixtures'
 import { makeClass } from '../../data/testing/records'
 import { createClassWorkspace, provideClassWorkspace, type ClassWorkspace } from '../classWorkspace'
 import GroupingTab from './GroupingTab.vue'
+import { loadExchangeBeforeTests } from '../testing/exchangeLoaded'
 
 const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastInfo: vi.fn(), toastError: vi.fn() }))
 vi.mock('../../ui/notice', () => toasts)
@@ -42,6 +43,8 @@ function storedRecord(classId: number, input: RecordInput): SeatingRecord {
     createdAt: '2026-03-02T00:15:00.000Z',
   }
 }
+
+loadExchangeBeforeTests()
 
 beforeEach(() => {
   setActivePinia(createPinia())

@@ -1,7 +1,6 @@
 // The grouping tab's three actions: deal the roster into groups, save them as
 // a grouping record, export them as the group-roster workbook.
 import { makeGroups } from '../../engine'
-import { buildGroupRosterWorkbook } from '../../exchange'
 import { useRecordStore } from '../../data/stores/record'
 import { toastError, toastInfo, toastSuccess } from '../../ui/notice'
 import type { ClassWorkspace } from '../classWorkspace'
@@ -63,7 +62,7 @@ export function createGroupingActions(workspace: ClassWorkspace) {
     const students = studentStore.students
     await exportWorkbook({
       defaultPath: `${schoolClass.name}-分组名单.xlsx`,
-      build: () => buildGroupRosterWorkbook(groups, students),
+      build: ({ buildGroupRosterWorkbook }) => buildGroupRosterWorkbook(groups, students),
       done: '分组名单已导出',
       log: '导出分组 Excel 失败',
       context: { classId: state.classId },

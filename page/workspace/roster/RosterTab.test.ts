@@ -9,6 +9,7 @@ import { workbookOf } from '../../exchange/testing/fixtures'
 import ClassDetailPage from '../ClassDetailPage.vue'
 import { makeClass, makeStudent } from '../../data/testing/records'
 import { createFakeRoster, type FakeRoster } from '../testing/fakeRoster'
+import { loadExchangeBeforeTests } from '../testing/exchangeLoaded'
 
 let roster: FakeRoster
 vi.mock('../../data/studentRepository', () => ({
@@ -36,6 +37,8 @@ vi.mock('../../data/logger', () => ({ logger: { debug: vi.fn(), info: vi.fn(), w
 let pinia: Pinia
 let router: Router
 let wrapper: VueWrapper | undefined
+
+loadExchangeBeforeTests()
 
 beforeEach(async () => {
   vi.clearAllMocks()

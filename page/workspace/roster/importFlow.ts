@@ -4,7 +4,8 @@ import { ref } from 'vue'
 import { logger } from '../../data/logger'
 import { errResult, validationError, type Result } from '../../data/result'
 import type { ImportResult, StudentInput } from '../../data/types'
-import { parseStudentWorkbook, type ParsedImport } from '../../exchange'
+import type { ParsedImport } from '../../exchange'
+import { exchangeOnFirstUse } from '../exchangeOnFirstUse'
 import { chooseOpenPath, type FileDialogOptions } from '../../data/fileDialogs'
 import { readChosenFile } from '../../data/files'
 
@@ -20,8 +21,8 @@ export const readFailedText = '读取文件失败，请重试'
 // refused unread, as a file the reader cannot take.
 export const maxImportFileBytes = 5 * 1024 * 1024
 
-function parseWorkbook(bytes: Uint8Array): Result<ParsedImport> {
-  if (bytes.length <= maxImportFileBytes) return parseStudentWorkbook(bytes)
+async function parseWorkbook(bytes: Uint8Array): Promise<Result<ParsedImport>> {
+  if (bytes.length <= maxImportFileBytes) return (await exchangeOnFirstUse()).parseStudentWorkbook(bytes)
   logger.error('解析 Excel 文件失败', new Error(`the file has ${bytes.length} bytes, more than ${maxImportFileBytes}`))
   return errResult(validationError('无法解析该文件，请确认为有效的 Excel 文件'))
 }
@@ -58,7 +59,7 @@ export function createImportFlow(importBatch: (rows: StudentInput[]) => Promise<
     }
     fileName.value = fileNameOf(path)
     errorText.value = ''
-    const answer = parseWorkbook(bytes.value)
+    const answer = await parseWorkbook(bytes.value)
     if (answer.ok) {
       parsed.value = answer.value
     } else {

@@ -9,7 +9,6 @@ import { updateRecord } from '../../data/recordRepository'
 import { saveRuleConfig } from '../../data/ruleConfigRepository'
 import { useRecordStore } from '../../data/stores/record'
 import type { RecordChange, RuleConfig } from '../../data/types'
-import { buildGroupSeatingWorkbook, buildSeatingWorkbook } from '../../exchange'
 import { exportWorkbook } from '../exportWorkbook'
 import { toastError, toastInfo, toastSuccess } from '../../ui/notice'
 import type { ClassWorkspace } from '../classWorkspace'
@@ -239,7 +238,7 @@ export function createSeatingActions(workspace: ClassWorkspace) {
     const students = studentStore.students
     await exportWorkbook({
       defaultPath: `${schoolClass.name}-${grid ? '座位表' : '小组座位表'}.xlsx`,
-      build: () =>
+      build: ({ buildSeatingWorkbook, buildGroupSeatingWorkbook }) =>
         grid
           ? buildSeatingWorkbook(
               { rows: schoolClass.rowCount, cols: schoolClass.colCount },

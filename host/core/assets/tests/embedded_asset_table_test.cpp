@@ -71,7 +71,7 @@ TEST(EmbeddedAssetTable, BuiltPageNamesOnlyFilesItHoldsAndHoldsNothingUnnamed) {
     EXPECT_TRUE(named.contains(path)) << path << " is held but nothing names it";
     scripts += path.ends_with(".js");
   }
-  EXPECT_GE(scripts, 1u);
+  EXPECT_EQ(scripts, 1u) << "the page is one script";
 }
 
 }  // namespace
