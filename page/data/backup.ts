@@ -48,12 +48,6 @@ export function vacuumIntoStatement(destPath: string): string {
   return `VACUUM INTO '${destPath.replaceAll("'", "''")}'`
 }
 
-// The host reads %-escapes and a "?" in a connection string, so both are
-// escaped to keep a picked path naming exactly the picked file.
-export function checkConnectionString(path: string): string {
-  return `sqlite:${path.replaceAll('%', '%25').replaceAll('?', '%3F')}?mode=ro`
-}
-
 // Writes the log back into the database file and empties it; rejects unless
 // every page of the log reached the file.
 async function writeLogBack(): Promise<void> {

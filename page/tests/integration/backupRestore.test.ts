@@ -2,7 +2,7 @@ import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { afterAll, describe, expect, it } from 'vitest'
-import { backupDatabase, checkConnectionString, restoreDatabase } from '../../data/backup'
+import { backupDatabase, restoreDatabase } from '../../data/backup'
 import { listClasses } from '../../data/classRepository'
 import { createExclusion, listExclusions } from '../../data/exclusionRepository'
 import { createRecord, listRecords } from '../../data/recordRepository'
@@ -18,8 +18,14 @@ const scratch = mkdtempSync(join(tmpdir(), 'quillane-backup-'))
 const oddFolder = join(scratch, "it's 50%25 off")
 afterAll(() => rmSync(scratch, { recursive: true, force: true }))
 
+// The host reads %-escapes and a "?" in a connection string, so both are
+// escaped to keep the path naming exactly the file written.
+function readOnlyConnectionString(path: string): string {
+  return `sqlite:${path.replaceAll('%', '%25').replaceAll('?', '%3F')}?mode=ro`
+}
+
 async function classNamesIn(path: string): Promise<string[]> {
-  const connection = checkConnectionString(path)
+  const connection = readOnlyConnectionString(path)
   const db = await DatabaseHandle.load(connection)
   try {
     const rows = await db.select('SELECT name FROM classes ORDER BY id')
