@@ -4,11 +4,11 @@
 // chart that cannot be made into a workbook says so. A cancelled dialog does
 // nothing.
 import { chooseSavePath } from '../data/fileDialogs'
-import { exchangeOnFirstUse, type Exchange } from './exchangeOnFirstUse'
 import { writeChosenFile } from '../data/files'
 import { logger } from '../data/logger'
 import { openExportedFile } from '../ui/openExportedFile'
 import { toastInfo, toastSuccess } from '../ui/notice'
+import { exchangeOnFirstUse, type Exchange } from './exchangeOnFirstUse'
 
 const exportFailedNotice = '导出失败：目标路径不可写或磁盘错误'
 const buildFailedNotice = '导出失败：无法生成 Excel 文件'
@@ -16,6 +16,7 @@ const excelFilter = { name: 'Excel', extensions: ['xlsx'] }
 
 export interface WorkbookExport {
   defaultPath: string
+  /** The workbook's bytes, made with the workbook code (which runs on its first use). */
   build: (exchange: Exchange) => Uint8Array
   /** The notice shown once the file is written. */
   done: string
