@@ -3,11 +3,12 @@
 // that starts in a field and is let go over the scrim (selecting the typed
 // text by dragging) still ends in a click on the scrim, since the browser
 // sends it to the nearest element under both ends; that click must not throw
-// the form away. The same holds the other way round.
+// the form away. The same holds the other way round. The listeners are keyed
+// by event name, so a scrim binds them all with v-on="scrim".
 export interface ScrimHandlers {
-  onMousedown: (event: MouseEvent) => void
-  onMouseup: (event: MouseEvent) => void
-  onClick: (event: MouseEvent) => void
+  mousedown: (event: MouseEvent) => void
+  mouseup: (event: MouseEvent) => void
+  click: (event: MouseEvent) => void
 }
 
 export function useScrimClose(close: () => void): ScrimHandlers {
@@ -15,14 +16,14 @@ export function useScrimClose(close: () => void): ScrimHandlers {
   let releasedOnScrim = false
   const onScrim = (event: MouseEvent) => event.target === event.currentTarget
   return {
-    onMousedown(event) {
+    mousedown(event) {
       pressedOnScrim = onScrim(event)
       releasedOnScrim = false
     },
-    onMouseup(event) {
+    mouseup(event) {
       releasedOnScrim = onScrim(event)
     },
-    onClick(event) {
+    click(event) {
       const closes = pressedOnScrim && releasedOnScrim && onScrim(event)
       pressedOnScrim = false
       releasedOnScrim = false
