@@ -85,33 +85,43 @@ Outcome<> apply(sqlite3* db, const Migration& migration, const Checksum& checksu
   return {};
 }
 
-// The checks and writes, inside the one transaction.
-Outcome<int> migrate(sqlite3* db, const Resolved& resolved) {
-  if (auto created = execute_all(db, create_ledger); !created) return ledger_failure(std::move(created));
+MigrationStop refused(std::string text) { return {MigrationStop::Kind::refused, std::move(text)}; }
+MigrationStop failed(Failure failure) { return {MigrationStop::Kind::failed, std::move(failure.text)}; }
+
+template <class T>
+MigrationStop failed(Outcome<T>&& outcome) {
+  return failed(Failure{std::move(outcome).failure()});
+}
+
+// The checks and writes, inside the one transaction. Answers how many
+// migrations it applied.
+Outcome<int, MigrationStop> migrate(sqlite3* db, const Resolved& resolved) {
+  if (auto created = execute_all(db, create_ledger); !created) return failed(ledger_failure(std::move(created)));
   auto partial = partially_applied(db);
-  if (!partial) return Failure{std::move(partial).failure()};
+  if (!partial) return failed(std::move(partial));
   if (*partial)
-    return Failure{"migration " + std::to_string(**partial) + " is partially applied; fix and remove row from `" +
-                   migration_ledger + "` table"};
+    return refused("migration " + std::to_string(**partial) + " is partially applied; fix and remove row from `" +
+                   migration_ledger + "` table");
 
   auto ledger = applied(db);
-  if (!ledger) return Failure{std::move(ledger).failure()};
+  if (!ledger) return failed(std::move(ledger));
   for (const auto& [version, checksum] : *ledger) {
     const bool listed = std::any_of(resolved.begin(), resolved.end(),
                                     [&](const auto& entry) { return entry.first->version == version; });
     if (!listed)
-      return Failure{"migration " + std::to_string(version) +
-                     " was previously applied but is missing in the resolved migrations"};
+      return refused("migration " + std::to_string(version) +
+                     " was previously applied but is missing in the resolved migrations");
   }
 
   int applied_now = 0;
   for (const auto& [migration, checksum] : resolved) {
     if (const auto it = ledger->find(migration->version); it != ledger->end()) {
       if (it->second != checksum)
-        return Failure{"migration " + std::to_string(migration->version) + " was previously applied but has been modified"};
+        return refused("migration " + std::to_string(migration->version) +
+                       " was previously applied but has been modified");
       continue;
     }
-    if (auto done = apply(db, *migration, checksum); !done) return Failure{std::move(done).failure()};
+    if (auto done = apply(db, *migration, checksum); !done) return failed(std::move(done));
     ++applied_now;
   }
   return applied_now;
@@ -119,7 +129,7 @@ Outcome<int> migrate(sqlite3* db, const Resolved& resolved) {
 
 }  // namespace
 
-Outcome<> run_migrations(sqlite3* db, const MigrationList& list) {
+Outcome<void, MigrationStop> apply_migrations(sqlite3* db, const MigrationList& list) {
   Resolved resolved;
   for (const auto& migration : list)
     if (migration.kind == MigrationKind::up) resolved.emplace_back(&migration, migration_checksum(migration.sql));
@@ -127,15 +137,20 @@ Outcome<> run_migrations(sqlite3* db, const MigrationList& list) {
   // One write transaction, taken before the ledger is read: a second process
   // starting on the same new file waits here, then finds every migration applied.
   auto transaction = Transaction::begin(db, Transaction::Lock::immediate);
-  if (!transaction) return ledger_failure(std::move(transaction));
+  if (!transaction) return failed(ledger_failure(std::move(transaction)));
   auto migrated = migrate(db, resolved);
   // Migrations applied before a refusal or a failure stay applied.
   auto committed = transaction->commit();
-  if (!migrated) return Failure{std::move(migrated).failure()};
-  if (!committed) return ledger_failure(std::move(committed));
+  if (!migrated) return std::move(migrated).error();
+  if (!committed) return failed(ledger_failure(std::move(committed)));
   // The new schema goes into the database file itself at once, not only into
   // its log: a copy of the file alone then holds it, whatever ends the process.
   if (*migrated > 0) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  return {};
+}
+
+Outcome<> run_migrations(sqlite3* db, const MigrationList& list) {
+  if (auto applied = apply_migrations(db, list); !applied) return Failure{std::move(applied).error().text};
   return {};
 }
 

@@ -16,9 +16,10 @@ SqlPlugin::SqlPlugin(std::filesystem::path app_config_folder, MigrationLists lis
     : folder_(std::move(app_config_folder)),
       timings_(timings),
       statement_thread_(statement_thread),
-      lists_(lists),
-      restore_lists_(std::move(lists)),
-      watchdog_(std::make_shared<AcquireWatchdog>()) {}
+      restore_lists_(lists),
+      watchdog_(std::make_shared<AcquireWatchdog>()) {
+  for (auto& [db, list] : lists) migrations_[db].list = std::move(list);
+}
 
 SqlPlugin::~SqlPlugin() { on_exit(); }
 
@@ -53,12 +54,11 @@ bool SqlPlugin::accept(std::string_view command, CommandRequest& request,
   return false;
 }
 
-std::optional<MigrationList> SqlPlugin::take_list(const std::string& db) {
-  const auto it = lists_.find(db);
-  if (it == lists_.end()) return std::nullopt;
-  MigrationList list = std::move(it->second);
-  lists_.erase(it);
-  return list;
+std::optional<std::string> SqlPlugin::standing_refusal(const std::string& db) {
+  std::lock_guard lists_lock(lists_mutex_);
+  const auto it = migrations_.find(db);
+  if (it == migrations_.end() || it->second.stage != Migrations::Stage::refused) return std::nullopt;
+  return it->second.refusal;
 }
 
 CommandResponse SqlPlugin::load(const CommandRequest& request) {
@@ -68,6 +68,9 @@ CommandResponse SqlPlugin::load(const CommandRequest& request) {
 
   const auto target = resolve_connection_target(*db, folder_);
   if (!target) return CommandResponse::fail(target.failure());
+  // A file its migrations refused is neither opened again nor written: an
+  // older program must not edit a newer program's data.
+  if (auto refusal = standing_refusal(*db)) return CommandResponse::fail(std::move(*refusal));
 
   {
     // One creation at a time: a second load of a new file must find it made,
@@ -87,12 +90,28 @@ CommandResponse SqlPlugin::load(const CommandRequest& request) {
 
   {
     std::lock_guard lists_lock(lists_mutex_);
-    if (auto list = take_list(*db)) {
-      auto migrated = worker->call([&](Connection& connection) {
-        auto migrated = run_migrations(connection, *list);
-        return migrated ? CommandResponse::ok(nullptr) : CommandResponse::fail(std::move(migrated).failure());
+    const auto it = migrations_.find(*db);
+    if (it != migrations_.end() && it->second.stage != Migrations::Stage::applied) {
+      auto& migrations = it->second;
+      // Refused by a load that ran while this one opened the file.
+      if (migrations.stage == Migrations::Stage::refused) return CommandResponse::fail(migrations.refusal);
+      auto refused = std::make_shared<std::atomic<bool>>(false);
+      auto migrated = worker->call([list = migrations.list, refused](Connection& connection) {
+        auto applied = apply_migrations(connection.handle(), list);
+        if (applied) return CommandResponse::ok(nullptr);
+        *refused = applied.error().kind == MigrationStop::Kind::refused;
+        return CommandResponse::fail(std::move(applied).error().text);
       });
-      if (migrated.is_error()) return migrated;
+      if (migrated.is_error()) {
+        // A failure leaves the list for the next load: space freed or a lock
+        // gone is then enough, without a restart.
+        if (*refused) {
+          migrations.stage = Migrations::Stage::refused;
+          migrations.refusal = migrated.error;
+        }
+        return migrated;
+      }
+      migrations.stage = Migrations::Stage::applied;
     }
   }
 

@@ -1,14 +1,17 @@
 // The SQL service, plugin "sql": "load", "execute", "select" and "close" over
 // SQLite, one connection per loaded database on its own connection worker,
-// statements of one database run one at a time in arrival order. The first
-// load of a connection string that has a migration list applies it.
+// statements of one database run one at a time in arrival order. A load of a
+// connection string that has a migration list applies it, until a run
+// succeeds; a run the file refuses answers every later load of the string.
 // "restore" writes a backup file into a loaded database that has a list.
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 #include "core/bridge/plugin.hpp"
 #include "core/sql/connection_worker.hpp"
@@ -41,15 +44,22 @@ class SqlPlugin final : public Plugin {
   void statement(std::string_view command, CommandRequest& request, const std::function<void(CommandResponse)>& reply);
   void close(CommandRequest& request, const std::function<void(CommandResponse)>& reply);
   void restore(CommandRequest& request, const std::function<void(CommandResponse)>& reply);
-  // Takes the list for db out of the map, under the held lists lock.
-  std::optional<MigrationList> take_list(const std::string& db);
+  // The migrations of one connection string, and how far this run got with them.
+  struct Migrations {
+    enum class Stage { pending, applied, refused };
+    MigrationList list;
+    Stage stage = Stage::pending;
+    std::string refusal;  // when refused: what every load of the string answers
+  };
+  // The refusal that stands for db, if any, under the lists lock.
+  std::optional<std::string> standing_refusal(const std::string& db);
 
   const std::filesystem::path folder_;
   const ConnectionTimings timings_;
   const StatementThread statement_thread_;
   std::mutex creation_mutex_;
-  std::mutex lists_mutex_;  // held from taking a list until its migrations end
-  MigrationLists lists_;
+  std::mutex lists_mutex_;  // held from looking at a list until its run ends
+  std::map<std::string, Migrations, std::less<>> migrations_;
   // Every list as given, for the restores: a backup is checked against it and migrated by it.
   const MigrationLists restore_lists_;
   std::shared_ptr<AcquireWatchdog> watchdog_;

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <future>
 #include <iomanip>
+#include <iterator>
 #include <sstream>
 
 #include "core/sql/checksum.hpp"
@@ -40,6 +41,10 @@ TEST(SeatingMigrations, TextsAreFixedByteForByte) {
 class MigrationTest : public SqlServiceTest {
  protected:
   long long ledger_rows() { return RawDatabase(seating_file).number("SELECT COUNT(*) FROM _quillane_migrations"); }
+  static std::string bytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
 };
 
 TEST_F(MigrationTest, FirstLoadCreatesFolderFileAndSchema) {
@@ -143,10 +148,24 @@ TEST_F(MigrationTest, RefusesAFileTheListDoesNotMatch) {
     ok(load());
     if (!c.prepare.empty()) RawDatabase(seating_file).exec(c.prepare);
     restart({{seating_database, c.list}});
-    EXPECT_EQ(failure(load()), c.expected);
-    // The list is spent: the next load of the run opens the file as it is.
-    EXPECT_EQ(ok(load()), seating_database);
+    const auto before = bytes(seating_file);
+    // The refusal stands for the run: no later load opens the file.
+    for (int load_number = 1; load_number <= 3; ++load_number) EXPECT_EQ(failure(load()), c.expected) << load_number;
+    EXPECT_EQ(failure(select("SELECT 1")), "database sqlite:seating.db not loaded");
+    EXPECT_EQ(bytes(seating_file), before);
   }
+}
+
+TEST_F(MigrationTest, ARunThatFailedRunsAgainAtTheNextLoad) {
+  std::filesystem::create_directories(config_folder);
+  ASSERT_TRUE(Connection::create_file(seating_file).ok());
+  RawDatabase other_window(seating_file);
+  other_window.exec("BEGIN IMMEDIATE");
+  EXPECT_EQ(failure(load()), "while executing migrations: error returned from database: (code: 5) database is locked");
+  other_window.exec("COMMIT");
+  EXPECT_EQ(ok(load()), seating_database);
+  EXPECT_EQ(ok(select("SELECT COUNT(*) AS cnt FROM classes")), Json::parse(R"([{"cnt":0}])"));
+  EXPECT_EQ(ledger_rows(), 2);
 }
 
 TEST_F(MigrationTest, AFileThatCannotBeOpenedKeepsTheListForTheNextLoad) {
