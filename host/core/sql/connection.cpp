@@ -22,6 +22,18 @@ Failure open_failure(sqlite3* db, int rc) {
 
 Failure database_failure(sqlite3* db) { return {sql_texts::database_error(db)}; }
 
+// Opens file, creating it when flags allow, and switches it to write-ahead log.
+Outcome<> open_in_wal_mode(const std::filesystem::path& file, int flags) {
+  sqlite3* db = nullptr;
+  const int rc = sqlite3_open_v2(file.c_str(), &db, flags, nullptr);
+  if (rc != SQLITE_OK) return open_failure(db, rc);
+  sqlite3_extended_result_codes(db, 1);
+  if (sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+    return open_failure(db, SQLITE_ERROR);
+  sqlite3_close(db);
+  return {};
+}
+
 bool only_space_left(const char* tail, const char* end) {
   for (; tail < end; ++tail)
     if (!std::isspace(static_cast<unsigned char>(*tail))) return false;
@@ -73,23 +85,23 @@ Outcome<std::unique_ptr<Connection>> Connection::open(const ConnectionOptions& o
 }
 
 Outcome<> Connection::create_file(const std::filesystem::path& file) {
+  // Switched in place: nothing else can have made a database of it yet, and
+  // a second process doing the same at once finds the mode set or the file
+  // locked, which fails this load and not the next.
+  std::error_code error;
+  if (std::filesystem::is_regular_file(file, error) && std::filesystem::file_size(file, error) == 0 && !error)
+    return open_in_wal_mode(file, SQLITE_OPEN_READWRITE);
+
   // Made beside its place and linked in once complete, so that another
   // process starting on the same new file at this moment finds either no file
   // or a whole one in write-ahead-log mode: switching the journal mode under
   // another connection fails at once, without the busy wait.
   auto draft = file;
   draft += ".new-" + std::to_string(std::random_device()());
-  sqlite3* db = nullptr;
-  const int rc = sqlite3_open_v2(draft.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) return open_failure(db, rc);
-  sqlite3_extended_result_codes(db, 1);
-  if (sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
-    auto failure = open_failure(db, SQLITE_ERROR);
-    std::filesystem::remove(draft);
-    return failure;
+  if (auto made = open_in_wal_mode(draft, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE); !made) {
+    std::filesystem::remove(draft, error);
+    return made;
   }
-  sqlite3_close(db);
-  std::error_code error;
   std::filesystem::create_hard_link(draft, file, error);
   // A file system without hard links takes the draft by name, unless the file came meanwhile.
   if (error && error != std::errc::file_exists && !std::filesystem::exists(file))

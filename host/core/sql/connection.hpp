@@ -31,7 +31,8 @@ class Connection {
   // Answers the connection or the database's failure text.
   static Outcome<std::unique_ptr<Connection>> open(const ConnectionOptions& options);
 
-  // Creates a new, empty database file in write-ahead-log mode.
+  // Creates a new, empty database file in write-ahead-log mode; a file of no
+  // bytes at that place is made one where it lies.
   static Outcome<> create_file(const std::filesystem::path& file);
 
   ~Connection();

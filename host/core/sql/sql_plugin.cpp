@@ -76,8 +76,10 @@ CommandResponse SqlPlugin::load(const CommandRequest& request) {
     // One creation at a time: a second load of a new file must find it made,
     // not switch its journal mode while the first one migrates it.
     std::lock_guard creating(creation_mutex_);
+    // A file of no bytes holds no database yet, whatever left it there.
     std::error_code error;
-    if (!std::filesystem::exists(target->file, error)) {
+    const auto size = std::filesystem::file_size(target->file, error);
+    if (error || size == 0) {
       if (auto created = Connection::create_file(target->file); !created)
         return CommandResponse::fail(std::move(created).failure());
     }

@@ -168,6 +168,19 @@ TEST_F(MigrationTest, ARunThatFailedRunsAgainAtTheNextLoad) {
   EXPECT_EQ(ledger_rows(), 2);
 }
 
+TEST_F(MigrationTest, AFileOfNoBytesIsANewFile) {
+  std::filesystem::create_directories(config_folder);
+  { std::ofstream created(seating_file); }
+  ASSERT_EQ(std::filesystem::file_size(seating_file), 0u);
+  EXPECT_EQ(ok(load()), seating_database);
+  plugin->on_exit();
+  RawDatabase file(seating_file);
+  EXPECT_EQ(file.text("PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(file.text("SELECT group_concat(version) FROM _quillane_migrations"), "1,2");
+  EXPECT_EQ(file.text("SELECT name FROM pragma_table_info('seating_rule_configs') ORDER BY cid DESC LIMIT 1"),
+            "isolated_ids");
+}
+
 TEST_F(MigrationTest, AFileThatCannotBeOpenedKeepsTheListForTheNextLoad) {
   std::filesystem::create_directories(config_folder);
   { std::ofstream(seating_file) << "these bytes are no SQLite database, whatever their name says"; }
