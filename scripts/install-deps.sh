@@ -41,7 +41,7 @@ if [ -x "$quillane_node_bin/node" ] || ! quillane_node_accepts "$machine_node"; 
     echo "Node.js ${machine_node:-(none)} is not one that every page tool accepts ($quillane_node_engines): installing the project's own into $quillane_tools/node"
     mkdir -p "$quillane_tools/node"
     cp "$pinned/package.json" "$pinned/package-lock.json" "$quillane_tools/node/"
-    (cd "$quillane_tools/node" && npm ci --ignore-scripts --no-audit --no-fund)
+    (cd "$quillane_tools/node" && npm ci --prefer-offline --ignore-scripts --no-audit --no-fund)
   fi
   . "$here/scripts/lib/node-env.sh"
 fi
