@@ -34,11 +34,15 @@ fi
 # The Node.js: the machine's when every pinned tool accepts it, else the
 # project's own from scripts/node/ (once fetched, the scripts keep using it).
 . "$here/scripts/lib/node-env.sh"
-machine_node="$(node --version 2>/dev/null || true)"
-if [ -x "$quillane_node_bin/node" ] || ! quillane_node_accepts "$machine_node"; then
+if [ -x "$quillane_node_bin/node" ]; then
+  why="its pin in scripts/node/ changed"
+else
+  why="the machine's Node.js $(node --version 2>/dev/null || echo '(none)') is not one that every page tool accepts ($quillane_node_engines)"
+fi
+if [ -x "$quillane_node_bin/node" ] || ! quillane_node_accepts "$(node --version 2>/dev/null || true)"; then
   pinned="$here/scripts/node"
   if ! cmp -s "$pinned/package-lock.json" "$quillane_tools/node/package-lock.json" || [ ! -x "$quillane_node_bin/node" ]; then
-    echo "Node.js ${machine_node:-(none)} is not one that every page tool accepts ($quillane_node_engines): installing the project's own into $quillane_tools/node"
+    echo "Installing the project's own Node.js into $quillane_tools/node: $why"
     mkdir -p "$quillane_tools/node"
     cp "$pinned/package.json" "$pinned/package-lock.json" "$quillane_tools/node/"
     (cd "$quillane_tools/node" && npm ci --prefer-offline --ignore-scripts --no-audit --no-fund)
