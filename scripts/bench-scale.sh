@@ -12,6 +12,7 @@ if [ "${QUILLANE_SCALE_SKIP_BUILD:-}" != 1 ]; then
   "$here/scripts/install-deps.sh"
   "$here/scripts/build.sh"
 fi
+. "$here/scripts/lib/node-env.sh"
 export QUILLANE_TEST_HOST="${QUILLANE_TEST_HOST:-$here/build/tools/quillane-test-host}"
 reports="$here/build/bench/scale"
 rm -f "$reports"/report-*.json

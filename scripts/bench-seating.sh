@@ -3,6 +3,7 @@
 # every pair excluded): generation drawn and swaps redrawn. Prints, checks nothing.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$here/scripts/lib/node-env.sh"
 export QUILLANE_TEST_HOST="${QUILLANE_TEST_HOST:-$here/build/tools/quillane-test-host}"
 cd "$here/page"
 npx vitest run --config vitest.bench.config.ts tests/bench/chromium/seating.bench.ts --reporter=default --silent=false

@@ -11,6 +11,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 rounds="${1:-11}"
 bash "$here/scripts/install-deps.sh"
+. "$here/scripts/lib/node-env.sh"
 cd "$here/page"
 npm run --silent build
 cd "$here"

@@ -4,6 +4,7 @@
 # Figures only; no target fails the run.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$here/scripts/lib/node-env.sh"
 export QUILLANE_TEST_HOST="${QUILLANE_TEST_HOST:-$here/build/tools/quillane-test-host}"
 cd "$here/page"
 npx vitest run --config vitest.bench.config.ts tests/bench/chromium/workspace.bench.ts tests/bench/chromium/firstWorkbook.bench.ts --reporter=default --silent=false

@@ -2,6 +2,7 @@
 # Builds the page (page/dist), then the host that embeds it (build/).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+. "$here/scripts/lib/node-env.sh"
 cd "$here/page"
 npm run --silent build
 cd "$here"

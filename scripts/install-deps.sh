@@ -16,25 +16,47 @@ packages=(
   xvfb xauth x11-utils imagemagick chromium
   dbus at-spi2-core python3-gi gir1.2-atspi-2.0 xdotool
   libreoffice-calc-nogui
-  nodejs npm
 )
+# npm fetches the page's packages, and the project's own Node.js when the
+# machine's is too old (scripts/lib/node-env.sh): Debian's is enough.
+command -v npm >/dev/null || packages+=(nodejs npm)
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-# The machine may carry its own Node.js outside dpkg; keep it when it is new enough.
-if command -v node >/dev/null && node -e 'process.exit(+process.versions.node.split(".")[0] >= 20 ? 0 : 1)'; then
-  missing=("${missing[@]/nodejs}"); missing=("${missing[@]/npm}")
-fi
-clean=(); for p in "${missing[@]}"; do [ -n "$p" ] && clean+=("$p"); done
-if [ ${#clean[@]} -gt 0 ]; then
+if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update
-  apt-get install -y --no-install-recommends "${clean[@]}"
+  apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The Node.js: the machine's when every pinned tool accepts it, else the
+# project's own from scripts/node/ (once fetched, the scripts keep using it).
+. "$here/scripts/lib/node-env.sh"
+if [ -x "$quillane_node_bin/node" ]; then
+  why="its pin in scripts/node/ changed"
+else
+  why="the machine's Node.js $(node --version 2>/dev/null || echo '(none)') is not one that every page tool accepts ($quillane_node_engines)"
+fi
+if [ -x "$quillane_node_bin/node" ] || ! quillane_node_accepts "$(node --version 2>/dev/null || true)"; then
+  pinned="$here/scripts/node"
+  if ! cmp -s "$pinned/package-lock.json" "$quillane_tools/node/package-lock.json" || [ ! -x "$quillane_node_bin/node" ]; then
+    echo "Installing the project's own Node.js into $quillane_tools/node: $why"
+    mkdir -p "$quillane_tools/node"
+    cp "$pinned/package.json" "$pinned/package-lock.json" "$quillane_tools/node/"
+    (cd "$quillane_tools/node" && npm ci --prefer-offline --ignore-scripts --no-audit --no-fund)
+  fi
+  . "$here/scripts/lib/node-env.sh"
+fi
+node_in_use="$(node --version)"
+if ! quillane_node_accepts "$node_in_use"; then
+  echo "Node.js $node_in_use ($(command -v node)) is not one that every page tool accepts ($quillane_node_engines)." >&2
+  exit 1
 fi
 
 cd "$here/page"
 if [ ! -d node_modules ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
   npm ci --no-audit --no-fund
 fi
+node "$here/scripts/node/check-engines.cjs" node_modules

@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test level:
-# host unit tests (CTest, including the window smoke test under Xvfb),
-# page unit tests, page integration tests against the test host, end-to-end
-# tests in Chromium, and a short run of the page benchmarks.
+# the scripts' own test (the project's Node.js), host unit tests (CTest,
+# including the window smoke test under Xvfb), the host's unit tests again
+# under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), page
+# unit tests, page integration tests against the test host, end-to-end tests
+# in Chromium, and a short run of the page benchmarks.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+passed=0; failed=0; status=0
+
+# First, as it builds into build/ on a Node.js of a folder of its own, which
+# the build below then replaces with the one the project uses.
+echo "== scripts: the project's Node.js under a too-old node"
+if bash "$here/scripts/tests/project_node.sh"; then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
+
 "$here/scripts/install-deps.sh" || exit 1
 "$here/scripts/build.sh" || exit 1
+. "$here/scripts/lib/node-env.sh"
+. "$here/scripts/lib/sanitized-build.sh"
 
 results="$(mktemp -d)"
 trap 'rm -rf "$results"' EXIT
-passed=0; failed=0; status=0
 
 count_vitest() {  # $1: json report; a suite that failed to load counts as one failure
   node -e '
@@ -20,13 +30,25 @@ count_vitest() {  # $1: json report; a suite that failed to load counts as one f
   ' "$1" 2>/dev/null || echo "0 1"
 }
 
-echo "== host: ctest"
-ctest --test-dir "$here/build" --output-on-failure -j "$(nproc)" | tee "$results/ctest.txt"
-[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
-line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$results/ctest.txt" | tail -1)
-if [ -n "$line" ]; then
-  total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line"); bad=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")
-  passed=$((passed + total - bad)); failed=$((failed + bad))
+run_ctest() {  # $1: label, $2: build folder; a run that ends without its summary counts as one failure
+  echo "== host: $1"
+  ctest --test-dir "$2" --output-on-failure -j "$(nproc)" | tee "$results/$1.txt"
+  [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+  local line total bad
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$results/$1.txt" | tail -1)
+  if [ -n "$line" ]; then
+    total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line"); bad=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")
+    passed=$((passed + total - bad)); failed=$((failed + bad))
+  else
+    failed=$((failed + 1)); status=1
+  fi
+}
+
+run_ctest ctest "$here/build"
+if quillane_sanitized_build "$here/build-asan" address,undefined; then
+  run_ctest "ctest under AddressSanitizer and UndefinedBehaviorSanitizer" "$here/build-asan"
+else
+  echo "the sanitizer build (build-asan/) failed"; failed=$((failed + 1)); status=1
 fi
 
 run_vitest() {  # $1: label, rest: npm script and args

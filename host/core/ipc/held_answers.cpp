@@ -86,8 +86,11 @@ void HeldAnswers::expire_in_time() {
       changed_.wait(lock);
       continue;
     }
-    // Answers are held in the order they expire: the oldest comes first.
-    changed_.wait_until(lock, held_.front().until);
+    // Answers are held in the order they expire: the oldest comes first. The
+    // time is copied: while the wait has let go of the lock, hold or take may
+    // remove that answer, so the loop looks again afterwards.
+    const auto until = held_.front().until;
+    changed_.wait_until(lock, until);
     if (drop_expired(Clock::now()) == 0) continue;
     lock.unlock();
     return_freed_memory();
