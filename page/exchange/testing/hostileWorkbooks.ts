@@ -147,6 +147,15 @@ function manyParts(count: number, partMegabytes: number): Uint8Array {
 /** Rows of one student repeated: a thousand rows deflated once, repeated. */
 const equalRows = (thousands: number): [string, number] => [equalRow.repeat(1000), thousands]
 
+/**
+ * A sheet of the header and `count` rows of one student, its rows written
+ * with the namespace prefix `x:` where asked (as some writers do).
+ */
+export function equalRowsWorkbook(count: number, prefixed = false): Uint8Array {
+  const row = prefixed ? equalRow.replaceAll('<row>', '<x:row>').replaceAll('</row>', '</x:row>') : equalRow
+  return sheetOfRuns([[row, count]])
+}
+
 export interface HostileWorkbook {
   name: string
   make: () => Uint8Array
