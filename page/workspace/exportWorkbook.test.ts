@@ -9,7 +9,7 @@ beforeEach(() => vi.mocked(showSaveDialog).mockReset().mockResolvedValue(null))
 
 async function proposedFor(className: string): Promise<unknown> {
   await exportWorkbook({ defaultPath: `${className}-座位表.xlsx`, build: () => new Uint8Array(), done: '', log: '', context: {} })
-  return vi.mocked(showSaveDialog).mock.calls[0][0].defaultPath
+  return vi.mocked(showSaveDialog).mock.calls[0][0]?.defaultPath
 }
 
 describe('the proposed file name', () => {
