@@ -1,5 +1,8 @@
 // A teacher keeps a class's roster: by hand, from a workbook, and deleting
 // several students at once; and opens the class page from saved records.
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { openBrowser, type BrowserSession } from '../testing/browser'
@@ -7,6 +10,8 @@ import { execute, loadDatabase, select } from '../testing/hostSql'
 import { forgetDialogs, queueDialogAnswers, recordedDialogs } from './testing/scriptedDialogs'
 import { startTestHost, type RunningTestHost } from '../testing/testHost'
 import { ClassPageObject } from './pages/ClassPageObject'
+import { hostileWorkbooks } from '../../exchange/testing/hostileWorkbooks'
+import { workbookOf } from '../../exchange/testing/fixtures'
 
 let host: RunningTestHost
 let browser: BrowserSession
@@ -143,6 +148,32 @@ describe('importing from a workbook', () => {
     await classPage.importDialog.getByRole('alert').getByText('无法解析该文件，请确认为有效的 Excel 文件').waitFor()
     expect(await classPage.importErrors.count()).toBe(0)
     expect(await classPage.importDialog.textContent()).toContain('已选择：not-a-workbook.xlsx')
+  })
+
+  it('answers each hostile workbook in the red box, and lists 100 of 2,500 bad rows with the count of the rest', async () => {
+    const folder = mkdtempSync(join(tmpdir(), 'quillane-hostile-'))
+    try {
+      for (const [i, { make }] of hostileWorkbooks.entries()) {
+        const path = join(folder, `hostile-${i}.xlsx`)
+        writeFileSync(path, make())
+        await queueDialogAnswers(host, { open: [path] })
+        await classPage.pickWorkbook()
+        await classPage.importDialog.getByText(`已选择：hostile-${i}.xlsx`).waitFor()
+        await classPage.importDialog.getByRole('alert').getByText('无法解析该文件，请确认为有效的 Excel 文件').waitFor()
+      }
+      const badRows = Array.from({ length: 2500 }, (_, i) => [String(i + 1), `学生${i + 1}`, 'M'])
+      const path = join(folder, 'bad-rows.xlsx')
+      writeFileSync(path, workbookOf([['学号', '姓名', '性别'], ...badRows]))
+      await queueDialogAnswers(host, { open: [path] })
+      await classPage.pickWorkbook()
+      await classPage.importDialog.getByText('解析到 0 行有效数据，2500 行存在错误').waitFor()
+      const listed = await classPage.importErrors.allTextContents()
+      expect(listed).toHaveLength(101)
+      expect(listed[99]).toBe('第 101 行：性别「M」无效，只能填男或女')
+      expect(listed[100]).toBe('另有 2400 行错误未显示')
+    } finally {
+      rmSync(folder, { recursive: true, force: true })
+    }
   })
 
   it('shows the class limit as row 0 after confirming, and stores nothing', async () => {
