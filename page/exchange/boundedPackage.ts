@@ -17,11 +17,18 @@ import { Inflate, strFromU8 } from 'fflate'
 export const maxInflatedBytes = 32 * 1024 * 1024
 
 /**
- * Rows of one sheet (row elements of one part). A class holds at most 70 students and a teacher's
- * sheet a few hundred rows; ten thousand is far above any roster, and far
- * below where reading the sheet takes seconds.
+ * Rows of one sheet (row elements of one part). A class holds at most 70
+ * students and a teacher's sheet a few hundred rows; ten thousand is far
+ * above any roster, and far below where reading the sheet takes seconds.
  */
 export const maxSheetRows = 10_000
+
+/**
+ * Cells of one sheet: twenty columns for each of those rows. The reader
+ * spends about 200 bytes and a microsecond or more on every cell, so ten
+ * thousand rows of a hundred cells would take seconds and hundreds of MB.
+ */
+export const maxSheetCells = 200_000
 
 // Compressed bytes handed to the inflater at a time: deflate expands at most
 // about 1032 times, so one step never makes more than about 4 MB.
@@ -137,29 +144,39 @@ const isNameByte = (byte: number) =>
   byte === 0x2e
 const endsTagName = (byte: number) =>
   byte === 0x20 || byte === 0x3e || byte === 0x2f || byte === 0x09 || byte === 0x0a || byte === 0x0d
-const rowNames = ['row', 'table-row'].map((name) => [...new TextEncoder().encode(name)])
+const encoded = (name: string) => [...new TextEncoder().encode(name)]
+const tagNames: Array<{ name: number[]; kind: 'row' | 'cell' }> = [
+  { name: encoded('row'), kind: 'row' },
+  { name: encoded('table-row'), kind: 'row' },
+  { name: encoded('c'), kind: 'cell' },
+  { name: encoded('table-cell'), kind: 'cell' },
+]
 
-function rowTagAt(text: Uint8Array, open: number, end: number): 'row' | 'other' | 'cut' {
+function tagAt(text: Uint8Array, open: number, end: number): 'row' | 'cell' | 'other' | 'cut' {
   let name = open + 1
   let prefixEnd = name
   while (prefixEnd < end && isNameByte(text[prefixEnd])) prefixEnd++
   if (prefixEnd === end) return 'cut'
   if (text[prefixEnd] === colon && prefixEnd > name) name = prefixEnd + 1
-  for (const candidate of rowNames) {
-    if (name + candidate.length >= end) return 'cut'
-    if (candidate.every((byte, i) => text[name + i] === byte) && endsTagName(text[name + candidate.length])) return 'row'
+  for (const candidate of tagNames) {
+    if (name + candidate.name.length >= end) return 'cut'
+    if (candidate.name.every((byte, i) => text[name + i] === byte) && endsTagName(text[name + candidate.name.length])) {
+      return candidate.kind
+    }
   }
   return 'other'
 }
 
 /**
- * Counts row start tags as a part's text arrives, with or without a
- * namespace prefix: "row" of a worksheet (`<row`, `<x:row`) and "table-row"
- * of an OpenDocument sheet, which the reader takes as well. A tag cut off at
- * the end of what has arrived is looked at again with the next bytes.
+ * Counts row and cell start tags as a part's text arrives, with or without
+ * a namespace prefix: "row" and "c" of a worksheet (`<row`, `<x:row`), and
+ * "table-row" and "table-cell" of an OpenDocument sheet, which the reader
+ * takes as well. A tag cut off at the end of what has arrived is looked at
+ * again with the next bytes.
  */
-class RowCounter {
+class SheetCounter {
   private rows = 0
+  private cells = 0
   private at = 0
 
   constructor(private readonly name: string) {}
@@ -167,19 +184,20 @@ class RowCounter {
   /** Looks at the bytes before `end`; `final` when no more will come. */
   feed(text: Uint8Array, end: number, final: boolean): void {
     for (let open = text.indexOf(lessThan, this.at); open >= 0 && open < end; open = text.indexOf(lessThan, open + 1)) {
-      const tag = rowTagAt(text, open, end)
+      const tag = tagAt(text, open, end)
       if (tag === 'cut' && !final) {
         this.at = open
         return
       }
       if (tag === 'row' && ++this.rows > maxSheetRows) fail(`${this.name} holds more than ${maxSheetRows} rows`)
+      if (tag === 'cell' && ++this.cells > maxSheetCells) fail(`${this.name} holds more than ${maxSheetCells} cells`)
     }
     this.at = end
   }
 }
 
-/** Inflates a part, stopping as soon as it yields more than its declared size or too many rows. */
-function inflatePart(data: Uint8Array, entry: DirectoryEntry, rows: RowCounter | undefined): Uint8Array {
+/** Inflates a part, stopping as soon as it yields more than its declared size, or too many rows or cells. */
+function inflatePart(data: Uint8Array, entry: DirectoryEntry, rows: SheetCounter | undefined): Uint8Array {
   const out = new Uint8Array(entry.size)
   let filled = 0
   const inflater = new Inflate((chunk, final) => {
@@ -198,8 +216,8 @@ function inflatePart(data: Uint8Array, entry: DirectoryEntry, rows: RowCounter |
 
 /**
  * The package's parts by name, inflated, once the package has passed every
- * bound: declared and actual inflated bytes, and rows per XML part. Any
- * other damage of the container ends in an error as well.
+ * bound: declared and actual inflated bytes, and rows and cells per XML
+ * part. Any other damage of the container ends in an error as well.
  */
 export function boundedPackageParts(bytes: Uint8Array): Record<string, Uint8Array> {
   const entries = centralDirectory(bytes)
@@ -216,7 +234,7 @@ export function boundedPackageParts(bytes: Uint8Array): Record<string, Uint8Arra
   const parts: Record<string, Uint8Array> = {}
   for (const entry of entries) {
     const data = compressedData(bytes, entry)
-    const rows = /\.xml$/i.test(entry.name) ? new RowCounter(entry.name) : undefined
+    const rows = /\.xml$/i.test(entry.name) ? new SheetCounter(entry.name) : undefined
     if (entry.method === 8) parts[entry.name] = inflatePart(data, entry, rows)
     else {
       rows?.feed(data, data.length, true)

@@ -41,7 +41,7 @@ describe('hostile workbooks', () => {
     const { result, causes } = answer(workbook.make())
     expect(result).toEqual({ ok: false, error: unreadable })
     expect(causes).toHaveLength(1)
-    expect(causes[0]).toMatch(/inflate to more than|inflates beyond its declared|holds more than 10000 rows/)
+    expect(causes[0]).toMatch(/inflate to more than|inflates beyond its declared|holds more than (10000 rows|200000 cells)/)
   })
 })
 

@@ -171,5 +171,9 @@ export const hostileWorkbooks: HostileWorkbook[] = [
   { name: 'a million equal rows', make: () => sheetOfRuns([equalRows(1000)]) },
   { name: '20,000 equal rows (under the byte bound)', make: () => sheetOfRuns([equalRows(20)]) },
   { name: '45 parts of 99 MB', make: () => manyParts(45, 99) },
+  {
+    name: '9,999 rows of 140 cells (under the row and byte bounds)',
+    make: () => sheetOfRuns([[`<row>${'<c><v>1</v></c>'.repeat(140)}</row>`, 9_999]]),
+  },
   { name: 'a million small rows', make: () => smallRows(1_000_000) },
 ]
