@@ -12,6 +12,7 @@ afterEach(() => vi.restoreAllMocks())
 
 function answer(bytes: Uint8Array) {
   const log = vi.spyOn(console, 'error').mockImplementation(() => {})
+  log.mockClear()
   const result = parseStudentWorkbook(bytes)
   return { result, causes: log.mock.calls.map((call) => (call[1] as { errorMessage?: string }).errorMessage) }
 }
@@ -21,10 +22,10 @@ const u16 = (value: number) => [value & 0xff, value >> 8]
 
 /**
  * A bare BIFF8 stream (as an .xls holds it) whose first sheet has `count`
- * rows of one number cell each; the workbook writer's own BIFF8 output takes
- * a minute for this many rows.
+ * rows of `columns` number cells each; the workbook writer's own BIFF8
+ * output takes a minute for this many rows.
  */
-function xlsOfRows(count: number): Uint8Array {
+function xlsOfRows(count: number, columns = 1): Uint8Array {
   const bof = (kind: number) => record(0x0809, [...u16(0x0600), ...u16(kind), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0])
   const eof = record(0x000a, [])
   const sheetName = [...'Sheet1'].map((c) => c.charCodeAt(0))
@@ -32,7 +33,11 @@ function xlsOfRows(count: number): Uint8Array {
   const sheetAt = bof(0x0005).length + boundSheetLength + eof.length
   const boundSheet = record(0x0085, [sheetAt & 0xff, (sheetAt >> 8) & 0xff, sheetAt >> 16, 0, 0, 0, sheetName.length, 0, ...sheetName])
   const cells: number[] = []
-  for (let row = 0; row < count; row++) cells.push(...record(0x0203, [...u16(row), 0, 0, 0, 0, ...new Uint8Array(new Float64Array([row]).buffer)]))
+  for (let row = 0; row < count; row++) {
+    for (let column = 0; column < columns; column++) {
+      cells.push(...record(0x0203, [...u16(row), ...u16(column), 0, 0, ...new Uint8Array(new Float64Array([row]).buffer)]))
+    }
+  }
   return Uint8Array.from([...bof(0x0005), ...boundSheet, ...eof, ...bof(0x0010), ...cells, ...eof])
 }
 
@@ -60,5 +65,14 @@ describe('the row bound', () => {
     const at = answer(make(maxSheetRows))
     expect(at.result.ok).toBe(true)
     if (at.result.ok) expect(at.result.value.rows.length + at.result.value.errors.length).toBe(maxSheetRows - 1)
+  })
+})
+
+describe('the cell bound', () => {
+  it('.xls: 10,000 rows of 21 cells are refused, of 20 read', () => {
+    const over = answer(xlsOfRows(maxSheetRows, 21))
+    expect(over.result).toEqual({ ok: false, error: unreadable })
+    expect(over.causes[0]).toMatch(/more than 200000 cells/)
+    expect(answer(xlsOfRows(maxSheetRows, 20)).causes).toEqual([])
   })
 })
