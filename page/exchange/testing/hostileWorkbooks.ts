@@ -1,9 +1,9 @@
 // Small workbooks that inflate to far more than they weigh, made on the fly
 // (none is checked in): a sheet that inflates to hundreds of megabytes, a
 // million equal rows, many parts of 99 MB each, a million small rows, and
-// the same kinds with sizes that lie or just past the row bound. Repeated
-// content is deflated once and its compressed form repeated, so making one
-// takes milliseconds and never holds the inflated text.
+// the same kinds with sizes that lie, or under the byte bound but past the
+// row or cell bound. Repeated content is deflated once and its compressed
+// form repeated, so making one never holds the inflated text.
 import { constants, deflateRawSync } from 'node:zlib'
 
 const syncFlush = { finishFlush: constants.Z_SYNC_FLUSH }

@@ -28,7 +28,7 @@ const lines = files.map(({ name, bytes }, i) => {
   const { ms, peakRiseMb, outcome } = JSON.parse(execFileSync(process.execPath, [readOne, path, roster], { encoding: 'utf8' }))
   const verdict = ms < targets.ms && peakRiseMb < targets.peakRiseMb ? 'within' : 'OVER'
   return (
-    `${name.padEnd(42)} ${(bytes.length / 1024).toFixed(0).padStart(6)} KB  ${ms.toFixed(0).padStart(6)} ms (< ${targets.ms})` +
+    `${name.padEnd(56)} ${(bytes.length / 1024).toFixed(0).padStart(6)} KB  ${ms.toFixed(0).padStart(6)} ms (< ${targets.ms})` +
     `  +${peakRiseMb.toFixed(0).padStart(4)} MB peak (< ${targets.peakRiseMb})  ${verdict}  ${outcome}`
   )
 })
