@@ -150,30 +150,38 @@ describe('importing from a workbook', () => {
     expect(await classPage.importDialog.textContent()).toContain('已选择：not-a-workbook.xlsx')
   })
 
-  it('answers each hostile workbook in the red box, and lists 100 of 2,500 bad rows with the count of the rest', async () => {
-    const folder = mkdtempSync(join(tmpdir(), 'quillane-hostile-'))
-    try {
-      for (const [i, { make }] of hostileWorkbooks.entries()) {
-        const path = join(folder, `hostile-${i}.xlsx`)
-        writeFileSync(path, make())
-        await queueDialogAnswers(host, { open: [path] })
-        await classPage.pickWorkbook()
-        await classPage.importDialog.getByText(`已选择：hostile-${i}.xlsx`).waitFor()
-        await classPage.importDialog.getByRole('alert').getByText('无法解析该文件，请确认为有效的 Excel 文件').waitFor()
-      }
-      const badRows = Array.from({ length: 2500 }, (_, i) => [String(i + 1), `学生${i + 1}`, 'M'])
-      const path = join(folder, 'bad-rows.xlsx')
-      writeFileSync(path, workbookOf([['学号', '姓名', '性别'], ...badRows]))
+  describe('workbooks far larger inside than any roster', () => {
+    let folder: string
+    beforeAll(() => {
+      folder = mkdtempSync(join(tmpdir(), 'quillane-hostile-'))
+    })
+    afterAll(() => rmSync(folder, { recursive: true, force: true }))
+
+    async function pick(name: string, bytes: Uint8Array): Promise<void> {
+      const path = join(folder, name)
+      writeFileSync(path, bytes)
       await queueDialogAnswers(host, { open: [path] })
       await classPage.pickWorkbook()
+      await classPage.importDialog.getByText(`已选择：${name}`).waitFor()
+    }
+
+    it.each(hostileWorkbooks.map((workbook, i) => [workbook.name, i, workbook] as const))(
+      '%s: answered in the red box',
+      async (_, i, { make }) => {
+        await pick(`hostile-${i}.xlsx`, make())
+        await classPage.importDialog.getByRole('alert').getByText('无法解析该文件，请确认为有效的 Excel 文件').waitFor()
+      },
+    )
+
+    it('lists 100 of 2,500 bad rows, with the count of the rest', async () => {
+      const badRows = Array.from({ length: 2500 }, (_, i) => [String(i + 1), `学生${i + 1}`, 'M'])
+      await pick('bad-rows.xlsx', workbookOf([['学号', '姓名', '性别'], ...badRows]))
       await classPage.importDialog.getByText('解析到 0 行有效数据，2500 行存在错误').waitFor()
       const listed = await classPage.importErrors.allTextContents()
       expect(listed).toHaveLength(101)
       expect(listed[99]).toBe('第 101 行：性别「M」无效，只能填男或女')
       expect(listed[100]).toBe('另有 2400 行错误未显示')
-    } finally {
-      rmSync(folder, { recursive: true, force: true })
-    }
+    })
   })
 
   it('shows the class limit as row 0 after confirming, and stores nothing', async () => {
