@@ -20,6 +20,10 @@ let classId: number
 const pageErrors: string[] = []
 
 const workbook = (name: string) => fileURLToPath(new URL(`../../exchange/fixtures/${name}`, import.meta.url))
+// Made before the host starts: making them takes seconds on a busy machine,
+// and a pause that long between two calls to the host can meet a kept-alive
+// connection the host has just closed.
+const hostileBytes = hostileWorkbooks.map(({ make }) => make())
 
 async function addClass(name: string, rows = 6, cols = 8): Promise<number> {
   return execute(host, 'INSERT INTO classes (name, row_count, col_count, layout_mode, podium_side) VALUES ($1, $2, $3, $4, $5)', [
@@ -165,10 +169,10 @@ describe('importing from a workbook', () => {
       await classPage.importDialog.getByText(`已选择：${name}`).waitFor()
     }
 
-    it.each(hostileWorkbooks.map((workbook, i) => [workbook.name, i, workbook] as const))(
+    it.each(hostileWorkbooks.map(({ name }, i) => [name, i] as const))(
       '%s: answered in the red box',
-      async (_, i, { make }) => {
-        await pick(`hostile-${i}.xlsx`, make())
+      async (_, i) => {
+        await pick(`hostile-${i}.xlsx`, hostileBytes[i])
         await classPage.importDialog.getByRole('alert').getByText('无法解析该文件，请确认为有效的 Excel 文件').waitFor()
       },
     )
