@@ -3,6 +3,7 @@
 // before the workbook reader sees it. The reader trusts length fields inside
 // records: a damaged one sends it reading past the record's end, which can
 // run for many seconds and take gigabytes. Other BIFF versions pass unchanged.
+import { maxSheetCells, maxSheetRows } from './boundedPackage'
 
 const record = {
   formula: 0x0006,
@@ -154,6 +155,8 @@ export function firstSheetCellRecords(stream: Uint8Array, olderAllowed: boolean)
   if (index >= records.length) fail('workbook globals without EOF')
 
   const sheetRecords: Uint8Array[] = []
+  const rows = new Set<number>()
+  let cells = 0
   if (firstSheet) {
     const start = records.findIndex((r) => r.at === firstSheet!.position)
     if (start < 0 || records[start].type !== record.bof) fail('sheet position names no BOF record')
@@ -172,6 +175,12 @@ export function firstSheetCellRecords(stream: Uint8Array, olderAllowed: boolean)
       if (depth > 0) continue
       if (cellTypes.has(type)) {
         checkCell(type, body)
+        rows.add(u16(body, 0))
+        if (rows.size > maxSheetRows) fail(`more than ${maxSheetRows} rows`)
+        // A record of several cells gives one per column it spans; blank cells are not read.
+        if (type === record.mulRk) cells += (body.length - 6) / 6
+        else if (type !== record.blank && type !== record.mulBlank) cells += 1
+        if (cells > maxSheetCells) fail(`more than ${maxSheetCells} cells`)
         // Only the cached result is read; the formula's tokens are left out.
         sheetRecords.push(encode(type, type === record.formula ? Uint8Array.from([...body.subarray(0, 20), 0, 0]) : body))
       } else if (type === record.string) {

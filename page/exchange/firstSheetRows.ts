@@ -4,7 +4,8 @@
 // bare BIFF stream (.xls). The reader would otherwise take any other bytes
 // as plain text and hand back a sheet of noise.
 import { read, type CellObject, type WorkSheet } from '@e965/xlsx'
-import { unzipSync, zipSync } from 'fflate'
+import { zipSync } from 'fflate'
+import { boundedPackageParts } from './boundedPackage'
 import { storedCellText } from './cellText'
 import { firstSheetCellRecords } from './biffCellRecords'
 import { compoundFileWorkbookStream } from './compoundFileStream'
@@ -33,22 +34,13 @@ function isBareBiff(bytes: Uint8Array): boolean {
   return bytes.length >= 4 && bytes[0] === 0x09 && bareBiffStarts.includes(bytes[1])
 }
 
-// Far above any roster; a damaged size field must not make us allocate gigabytes.
-const maxPackagePartBytes = 100 * 1024 * 1024
-
 /**
- * The package's parts inflated here and handed on uncompressed: the
- * workbook reader's own inflate can loop forever on a damaged deflate
- * stream, while this one stops with an error.
+ * The package's parts inflated here, within bounds, and handed on
+ * uncompressed: the workbook reader's own inflate can loop forever on a
+ * damaged deflate stream, while this one stops with an error.
  */
 function storedPackage(bytes: Uint8Array): Uint8Array {
-  const parts = unzipSync(bytes, {
-    filter: (part) => {
-      if (part.originalSize > maxPackagePartBytes) throw new Error(`package part too large: ${part.name}`)
-      return true
-    },
-  })
-  return zipSync(parts, { level: 0 })
+  return zipSync(boundedPackageParts(bytes), { level: 0 })
 }
 
 /**

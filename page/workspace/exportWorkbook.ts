@@ -14,7 +14,17 @@ const exportFailedNotice = '导出失败：目标路径不可写或磁盘错误'
 const buildFailedNotice = '导出失败：无法生成 Excel 文件'
 const excelFilter = { name: 'Excel', extensions: ['xlsx'] }
 
+// What no file name can hold on Windows or here: a class named "初二/3班" would
+// otherwise propose the file "3班-座位表.xlsx" in a folder "初二".
+const notInFileNames = /[<>:"/\\|?*\u0000-\u001f\u007f]/g
+
+/** The name with every character a file name cannot hold made "_". */
+export function fileNameFrom(name: string): string {
+  return name.replace(notInFileNames, '_')
+}
+
 export interface WorkbookExport {
+  /** The file name the save dialog proposes, in its usual folder; made fit for a file name here. */
   defaultPath: string
   /** The workbook's bytes, made with the workbook code (which runs on its first use). */
   build: (exchange: Exchange) => Uint8Array
@@ -27,7 +37,7 @@ export interface WorkbookExport {
 
 export async function exportWorkbook({ defaultPath, build, done, log, context }: WorkbookExport): Promise<void> {
   const failure = { log, message: exportFailedNotice }
-  const chosen = await chooseSavePath({ defaultPath, filters: [excelFilter] }, failure, context)
+  const chosen = await chooseSavePath({ defaultPath: fileNameFrom(defaultPath), filters: [excelFilter] }, failure, context)
   if (!chosen.ok) {
     toastInfo(failure.message)
     return

@@ -1,5 +1,8 @@
 // A teacher keeps a class's roster: by hand, from a workbook, and deleting
 // several students at once; and opens the class page from saved records.
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs'
+import { tmpdir } from 'node:os'
+import { join } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { openBrowser, type BrowserSession } from '../testing/browser'
@@ -7,6 +10,8 @@ import { execute, loadDatabase, select } from '../testing/hostSql'
 import { forgetDialogs, queueDialogAnswers, recordedDialogs } from './testing/scriptedDialogs'
 import { startTestHost, type RunningTestHost } from '../testing/testHost'
 import { ClassPageObject } from './pages/ClassPageObject'
+import { hostileWorkbooks } from '../../exchange/testing/hostileWorkbooks'
+import { workbookOf } from '../../exchange/testing/fixtures'
 
 let host: RunningTestHost
 let browser: BrowserSession
@@ -15,6 +20,10 @@ let classId: number
 const pageErrors: string[] = []
 
 const workbook = (name: string) => fileURLToPath(new URL(`../../exchange/fixtures/${name}`, import.meta.url))
+// Made before the host starts: making them takes seconds on a busy machine,
+// and a pause that long between two calls to the host can meet a kept-alive
+// connection the host has just closed.
+const hostileBytes = hostileWorkbooks.map(({ make }) => make())
 
 async function addClass(name: string, rows = 6, cols = 8): Promise<number> {
   return execute(host, 'INSERT INTO classes (name, row_count, col_count, layout_mode, podium_side) VALUES ($1, $2, $3, $4, $5)', [
@@ -143,6 +152,40 @@ describe('importing from a workbook', () => {
     await classPage.importDialog.getByRole('alert').getByText('无法解析该文件，请确认为有效的 Excel 文件').waitFor()
     expect(await classPage.importErrors.count()).toBe(0)
     expect(await classPage.importDialog.textContent()).toContain('已选择：not-a-workbook.xlsx')
+  })
+
+  describe('workbooks far larger inside than any roster', () => {
+    let folder: string
+    beforeAll(() => {
+      folder = mkdtempSync(join(tmpdir(), 'quillane-hostile-'))
+    })
+    afterAll(() => rmSync(folder, { recursive: true, force: true }))
+
+    async function pick(name: string, bytes: Uint8Array): Promise<void> {
+      const path = join(folder, name)
+      writeFileSync(path, bytes)
+      await queueDialogAnswers(host, { open: [path] })
+      await classPage.pickWorkbook()
+      await classPage.importDialog.getByText(`已选择：${name}`).waitFor()
+    }
+
+    it.each(hostileWorkbooks.map(({ name }, i) => [name, i] as const))(
+      '%s: answered in the red box',
+      async (_, i) => {
+        await pick(`hostile-${i}.xlsx`, hostileBytes[i])
+        await classPage.importDialog.getByRole('alert').getByText('无法解析该文件，请确认为有效的 Excel 文件').waitFor()
+      },
+    )
+
+    it('lists 100 of 2,500 bad rows, with the count of the rest', async () => {
+      const badRows = Array.from({ length: 2500 }, (_, i) => [String(i + 1), `学生${i + 1}`, 'M'])
+      await pick('bad-rows.xlsx', workbookOf([['学号', '姓名', '性别'], ...badRows]))
+      await classPage.importDialog.getByText('解析到 0 行有效数据，2500 行存在错误').waitFor()
+      const listed = await classPage.importErrors.allTextContents()
+      expect(listed).toHaveLength(101)
+      expect(listed[99]).toBe('第 101 行：性别「M」无效，只能填男或女')
+      expect(listed[100]).toBe('另有 2400 行错误未显示')
+    })
   })
 
   it('shows the class limit as row 0 after confirming, and stores nothing', async () => {

@@ -276,6 +276,23 @@ describe('importing from a workbook', () => {
     expect(dialog()).toBeNull()
   })
 
+  it.each([
+    { bad: 100, listed: 100, rest: null },
+    { bad: 101, listed: 100, rest: '另有 1 行错误未显示' },
+    { bad: 2500, listed: 100, rest: '另有 2400 行错误未显示' },
+  ])('lists at most 100 of $bad row errors, with the count of the rest', async ({ bad, listed, rest }) => {
+    const rows = Array.from({ length: bad }, (_, i) => [String(i + 1), `学生${i + 1}`, 'M'])
+    host.showOpenDialog.mockResolvedValue('/home/teacher/名单.xlsx')
+    host.readFile.mockResolvedValue(workbookOf([['学号', '姓名', '性别'], ...rows]))
+    await mountRoster()
+    await press('Excel 导入')
+    await press('选择 Excel 文件', dialog()!)
+    expect(dialog()!.textContent).toContain(`解析到 0 行有效数据，${bad} 行存在错误`)
+    const items = [...dialog()!.querySelectorAll('[aria-label="错误行"] li')].map((item) => item.textContent!.trim())
+    expect(items.slice(0, listed)).toEqual(rows.slice(0, listed).map((_, i) => `第 ${i + 2} 行：性别「M」无效，只能填男或女`))
+    expect(items.slice(listed)).toEqual(rest === null ? [] : [rest])
+  })
+
   it('lists the refusals of the batch, row 0 included, and offers no confirm button', async () => {
     roster.importAnswer = okResult({ imported: 0, errors: [{ row: 0, reason: '导入后总数 73 超过单班上限 70 人' }] })
     host.showOpenDialog.mockResolvedValue('/home/teacher/名单.xlsx')

@@ -3,7 +3,7 @@
 import { ref } from 'vue'
 import { logger } from '../../data/logger'
 import { errResult, validationError, type Result } from '../../data/result'
-import type { ImportResult, StudentInput } from '../../data/types'
+import type { ImportResult, ImportRowError, StudentInput } from '../../data/types'
 import type { ParsedImport } from '../../exchange'
 import { exchangeOnFirstUse } from '../exchangeOnFirstUse'
 import { chooseOpenPath, type FileDialogOptions } from '../../data/fileDialogs'
@@ -30,6 +30,15 @@ async function parseWorkbook(bytes: Uint8Array): Promise<Result<ParsedImport>> {
 /** The last component of a path, after its last "\" or "/". */
 export function fileNameOf(path: string): string {
   return path.slice(Math.max(path.lastIndexOf('\\'), path.lastIndexOf('/')) + 1)
+}
+
+// Row errors the dialog lists. A sheet can hold thousands of bad rows; a
+// teacher reads the first ones, and drawing them all stalls the page.
+export const shownErrorRows = 100
+
+/** The row errors the dialog lists, and how many it leaves out. */
+export function errorRowsShown(errors: ImportRowError[]): { shown: ImportRowError[]; hidden: number } {
+  return { shown: errors.slice(0, shownErrorRows), hidden: Math.max(0, errors.length - shownErrorRows) }
 }
 
 /** The rows can go in: at least one, and no row refused. */

@@ -1,0 +1,245 @@
+// Inflates the parts of a ZIP package (.xlsx) within fixed bounds, before the
+// workbook reader sees any of it. A file of a few hundred kilobytes can
+// inflate to gigabytes, or hold a million rows; reading that blocks the page
+// for minutes and can take the web process down with the teacher's unsaved
+// chart. The sizes in the central directory are checked first, and the
+// inflation itself is counted, because a damaged or hostile file can declare
+// sizes smaller than what its data inflates to.
+import { Inflate, strFromU8 } from 'fflate'
+
+/**
+ * The inflated bytes of all parts together. A 70-student roster written by a
+ * spreadsheet program inflates to well under 1 MB (sheet, shared strings,
+ * styles, theme); this leaves room for pictures and heavy formatting while
+ * keeping the reader's own copies (parts, the stored package it is handed,
+ * its XML texts) to a few hundred megabytes at worst.
+ */
+export const maxInflatedBytes = 32 * 1024 * 1024
+
+/**
+ * Rows of one sheet (row elements of one part). A class holds at most 70
+ * students and a teacher's sheet a few hundred rows; ten thousand is far
+ * above any roster, and far below where reading the sheet takes seconds.
+ */
+export const maxSheetRows = 10_000
+
+/**
+ * Cells of one sheet: twenty columns for each of those rows. The reader
+ * spends about 200 bytes and a microsecond or more on every cell, so ten
+ * thousand rows of a hundred cells would take seconds and hundreds of MB.
+ */
+export const maxSheetCells = 200_000
+
+// Compressed bytes handed to the inflater at a time: deflate expands at most
+// about 1032 times, so one step never makes more than about 4 MB.
+const inflateStep = 4 * 1024
+const deflateMaxRatio = 1032
+
+const signatures = {
+  endOfDirectory: 0x06054b50,
+  zip64Locator: 0x07064b50,
+  zip64EndOfDirectory: 0x06064b50,
+  directoryEntry: 0x02014b50,
+  localHeader: 0x04034b50,
+} as const
+
+function fail(reason: string): never {
+  throw new Error(`workbook package refused: ${reason}`)
+}
+
+interface DirectoryEntry {
+  name: string
+  method: number
+  compressedSize: number
+  size: number
+  localOffset: number
+}
+
+function reader(bytes: Uint8Array) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength)
+  const inside = (at: number, length: number) => {
+    if (at < 0 || at + length > bytes.length) fail('a record runs past the end of the file')
+  }
+  return {
+    u16: (at: number) => (inside(at, 2), view.getUint16(at, true)),
+    u32: (at: number) => (inside(at, 4), view.getUint32(at, true)),
+    u64: (at: number) => {
+      inside(at, 8)
+      const value = view.getUint32(at, true) + view.getUint32(at + 4, true) * 2 ** 32
+      if (!Number.isSafeInteger(value)) fail('a 64-bit field out of range')
+      return value
+    },
+  }
+}
+
+/** The central directory: the package's own list of its parts and their sizes. */
+function centralDirectory(bytes: Uint8Array): DirectoryEntry[] {
+  const { u16, u32, u64 } = reader(bytes)
+  // The end record sits in the last 22 bytes plus a comment of at most 65535.
+  let end = bytes.length - 22
+  const lowest = Math.max(0, bytes.length - 22 - 0xffff)
+  while (end >= lowest && u32(end) !== signatures.endOfDirectory) end--
+  if (end < lowest) fail('no end of central directory')
+
+  let count = u16(end + 10)
+  let offset = u32(end + 16)
+  if (end >= 20 && u32(end - 20) === signatures.zip64Locator) {
+    const zip64End = u64(end - 12)
+    if (u32(zip64End) !== signatures.zip64EndOfDirectory) fail('zip64 locator names no end record')
+    count = u64(zip64End + 32)
+    offset = u64(zip64End + 48)
+  }
+  // Each entry takes at least 46 bytes: a count beyond that is damage.
+  if (count * 46 > bytes.length) fail('more entries than the file can hold')
+
+  const entries: DirectoryEntry[] = []
+  for (let i = 0; i < count; i++) {
+    if (u32(offset) !== signatures.directoryEntry) fail('damaged central directory')
+    const flags = u16(offset + 8)
+    if (flags & 1) fail('encrypted part')
+    const nameLength = u16(offset + 28)
+    const extraLength = u16(offset + 30)
+    const commentLength = u16(offset + 32)
+    const nameAt = offset + 46
+    if (nameAt + nameLength + extraLength > bytes.length) fail('entry runs past the end of the file')
+    const name = strFromU8(bytes.subarray(nameAt, nameAt + nameLength), !(flags & 0x800))
+    let compressedSize = u32(offset + 20)
+    let size = u32(offset + 24)
+    let localOffset = u32(offset + 42)
+    // Fields at their 32-bit maximum are given again, in this order, in the zip64 extra field.
+    for (let at = nameAt + nameLength; at + 4 <= nameAt + nameLength + extraLength; ) {
+      const id = u16(at)
+      const length = u16(at + 2)
+      if (id === 0x0001) {
+        let field = at + 4
+        if (size === 0xffffffff) (size = u64(field)), (field += 8)
+        if (compressedSize === 0xffffffff) (compressedSize = u64(field)), (field += 8)
+        if (localOffset === 0xffffffff) localOffset = u64(field)
+      }
+      at += 4 + length
+    }
+    entries.push({ name, method: u16(offset + 10), compressedSize, size, localOffset })
+    offset = nameAt + nameLength + extraLength + commentLength
+  }
+  return entries
+}
+
+function compressedData(bytes: Uint8Array, entry: DirectoryEntry): Uint8Array {
+  const { u16, u32 } = reader(bytes)
+  const at = entry.localOffset
+  if (u32(at) !== signatures.localHeader) fail(`no local header for ${entry.name}`)
+  const start = at + 30 + u16(at + 26) + u16(at + 28)
+  if (start + entry.compressedSize > bytes.length) fail(`${entry.name} runs past the end of the file`)
+  return bytes.subarray(start, start + entry.compressedSize)
+}
+
+const lessThan = 0x3c
+const colon = 0x3a
+const isNameByte = (byte: number) =>
+  (byte >= 0x61 && byte <= 0x7a) ||
+  (byte >= 0x41 && byte <= 0x5a) ||
+  (byte >= 0x30 && byte <= 0x39) ||
+  byte === 0x5f ||
+  byte === 0x2d ||
+  byte === 0x2e
+const endsTagName = (byte: number) =>
+  byte === 0x20 || byte === 0x3e || byte === 0x2f || byte === 0x09 || byte === 0x0a || byte === 0x0d
+const encoded = (name: string) => [...new TextEncoder().encode(name)]
+const tagNames: Array<{ name: number[]; kind: 'row' | 'cell' }> = [
+  { name: encoded('row'), kind: 'row' },
+  { name: encoded('table-row'), kind: 'row' },
+  { name: encoded('c'), kind: 'cell' },
+  { name: encoded('table-cell'), kind: 'cell' },
+]
+
+function tagAt(text: Uint8Array, open: number, end: number): 'row' | 'cell' | 'other' | 'cut' {
+  let name = open + 1
+  let prefixEnd = name
+  while (prefixEnd < end && isNameByte(text[prefixEnd])) prefixEnd++
+  if (prefixEnd === end) return 'cut'
+  if (text[prefixEnd] === colon && prefixEnd > name) name = prefixEnd + 1
+  for (const candidate of tagNames) {
+    if (name + candidate.name.length >= end) return 'cut'
+    if (candidate.name.every((byte, i) => text[name + i] === byte) && endsTagName(text[name + candidate.name.length])) {
+      return candidate.kind
+    }
+  }
+  return 'other'
+}
+
+/**
+ * Counts row and cell start tags as a part's text arrives, with or without
+ * a namespace prefix: "row" and "c" of a worksheet (`<row`, `<x:row`), and
+ * "table-row" and "table-cell" of an OpenDocument sheet, which the reader
+ * takes as well. A tag cut off at the end of what has arrived is looked at
+ * again with the next bytes.
+ */
+class SheetCounter {
+  private rows = 0
+  private cells = 0
+  private at = 0
+
+  constructor(private readonly name: string) {}
+
+  /** Looks at the bytes before `end`; `final` when no more will come. */
+  feed(text: Uint8Array, end: number, final: boolean): void {
+    for (let open = text.indexOf(lessThan, this.at); open >= 0 && open < end; open = text.indexOf(lessThan, open + 1)) {
+      const tag = tagAt(text, open, end)
+      if (tag === 'cut' && !final) {
+        this.at = open
+        return
+      }
+      if (tag === 'row' && ++this.rows > maxSheetRows) fail(`${this.name} holds more than ${maxSheetRows} rows`)
+      if (tag === 'cell' && ++this.cells > maxSheetCells) fail(`${this.name} holds more than ${maxSheetCells} cells`)
+    }
+    this.at = end
+  }
+}
+
+/** Inflates a part, stopping as soon as it yields more than its declared size, or too many rows or cells. */
+function inflatePart(data: Uint8Array, entry: DirectoryEntry, rows: SheetCounter | undefined): Uint8Array {
+  const out = new Uint8Array(entry.size)
+  let filled = 0
+  const inflater = new Inflate((chunk, final) => {
+    if (filled + chunk.length > out.length) fail(`${entry.name} inflates beyond its declared ${entry.size} bytes`)
+    out.set(chunk, filled)
+    filled += chunk.length
+    rows?.feed(out, filled, final)
+  })
+  for (let at = 0; at < data.length; at += inflateStep) {
+    const end = Math.min(at + inflateStep, data.length)
+    inflater.push(data.subarray(at, end), end === data.length)
+  }
+  if (data.length === 0) inflater.push(new Uint8Array(0), true)
+  return filled === out.length ? out : out.subarray(0, filled)
+}
+
+/**
+ * The package's parts by name, inflated, once the package has passed every
+ * bound: declared and actual inflated bytes, and rows and cells per XML
+ * part. Any other damage of the container ends in an error as well.
+ */
+export function boundedPackageParts(bytes: Uint8Array): Record<string, Uint8Array> {
+  const entries = centralDirectory(bytes)
+  let declared = 0
+  for (const entry of entries) {
+    if (entry.method !== 0 && entry.method !== 8) fail(`compression method ${entry.method}`)
+    if (entry.method === 8 && entry.size > entry.compressedSize * deflateMaxRatio) {
+      fail(`${entry.name} declares an impossible size`)
+    }
+    if (entry.method === 0 && entry.size !== entry.compressedSize) fail(`stored ${entry.name} with two sizes`)
+    declared += entry.size
+    if (declared > maxInflatedBytes) fail(`the parts inflate to more than ${maxInflatedBytes} bytes`)
+  }
+  const parts: Record<string, Uint8Array> = {}
+  for (const entry of entries) {
+    const data = compressedData(bytes, entry)
+    const rows = /\.xml$/i.test(entry.name) ? new SheetCounter(entry.name) : undefined
+    if (entry.method === 8) parts[entry.name] = inflatePart(data, entry, rows)
+    else {
+      rows?.feed(data, data.length, true)
+      parts[entry.name] = data.slice()
+    }
+  }
+  return parts
+}
