@@ -138,3 +138,25 @@ describe('system preferences', () => {
     await emulate([])
   })
 })
+
+describe('selects', () => {
+  // Every select of the page is one of these two.
+  it.each(['input', 'input input-sm'])('a select of class "%s" keeps its chevron clear of its text', async (classes) => {
+    const drawn = await page.evaluate((names) => {
+      const select = document.createElement('select')
+      select.className = names
+      select.innerHTML = '<option>性别均衡</option>'
+      document.body.append(select)
+      const style = getComputedStyle(select)
+      const found = { padding: style.paddingRight, position: style.backgroundPositionX, size: style.backgroundSize }
+      select.remove()
+      return found
+    }, classes)
+    // The chevron sits `offset` from the right edge and is `size` wide; the
+    // text ends where the right padding starts.
+    const offset = Number(/^(?:right |calc\(100% - )([\d.]+)px\)?$/.exec(drawn.position)?.[1])
+    const size = Number(/^([\d.]+)px/.exec(drawn.size)?.[1])
+    expect(offset, drawn.position).toBeGreaterThan(0)
+    expect(parseFloat(drawn.padding)).toBeGreaterThanOrEqual(offset + size + 4)
+  })
+})

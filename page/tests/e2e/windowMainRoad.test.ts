@@ -96,7 +96,7 @@ describe('the main road in the real window', () => {
       await window.waitFor({ field: 'text', name, role: 'table cell' })
     }
     await window.waitForText(`共 ${students.length} 人`)
-  })
+  }, startBudgetMs)
 
   it('generates a chart and saves it under a name', async () => {
     await window.click({ role: 'page tab', name: '排座表' })
@@ -124,6 +124,53 @@ describe('the main road in the real window', () => {
     expect(cells.slice(1).flat().map((cell) => cell || '空')).toEqual(savedSeats)
   })
 
+  it('takes every press of the seating and grouping tabs at once, with three notices up and the pointer on them', async () => {
+    // Each press is made once, as the pointer comes off the notices where it
+    // rested, and what it opens or writes is waited for.
+    const raiseNotice = async (button: string, text: string) => {
+      await window.restOnNotices()
+      await window.press(button)
+      await window.waitForText(text)
+    }
+    const opensDialog = async (button: string, title: string, closeWith: string) => {
+      await window.restOnNotices()
+      await window.pressToOpen(button, { role: 'dialog', name: title })
+      await window.press(closeWith)
+      await window.waitUntilGone({ role: 'dialog', name: title })
+    }
+    const asksWhereToSave = async (button: string) => {
+      await window.restOnNotices()
+      await window.pressToOpen(button, { role: 'file chooser' })
+      await window.key('Escape')
+      await window.waitUntilGone({ role: 'file chooser' })
+    }
+    const records = () => sql('SELECT count(*) FROM seating_records')[0]
+
+    // The default window is 1120 wide; 1024 and 1366 are the common laptop screens.
+    for (const width of [1024, 1120, 1366]) {
+      await window.resize(width, 760)
+      await window.click({ role: 'page tab', name: '排座表' })
+      for (let press = 0; press < 3; press++) await raiseNotice('智能排座', '已生成座位表')
+      await opensDialog('规则', '排座规则', '关闭')
+      await raiseNotice('智能排座', '已生成座位表')
+      await opensDialog('保存记录', '保存排座记录', '取消')
+      await raiseNotice('智能排座', '已生成座位表')
+      await asksWhereToSave('导出 Excel')
+
+      // The chart was made again and not saved: leaving it asks first.
+      await window.restOnNotices()
+      await window.click({ role: 'page tab', name: '分组' })
+      await window.waitFor({ role: 'dialog', name: '未保存的排座' })
+      await window.press('不保存')
+      for (let press = 0; press < 3; press++) await raiseNotice('生成分组', '已生成分组')
+      const before = Number(records())
+      await raiseNotice('保存记录', '已保存记录')
+      expect(Number(records())).toBe(before + 1)
+      await asksWhereToSave('导出 Excel')
+    }
+    await window.resize(1120, 760)
+  }, 5 * startBudgetMs)
+
   it('ends cleanly when the window is closed', async () => {
     await window.closeWindow()
     expect(await exited(running)).toBe(0)
@@ -136,7 +183,10 @@ describe('the main road in the real window', () => {
     expect(sql('SELECT student_no, name FROM students ORDER BY student_no')).toEqual(
       students.map((s) => `${s.studentNo}|${s.name}`),
     )
-    expect(sql('SELECT name FROM seating_records')).toEqual(['开学第一周'])
+    // The chart's record, then the three groupings saved beside it.
+    const recordNames = sql('SELECT name FROM seating_records ORDER BY id')
+    expect(recordNames[0]).toBe('开学第一周')
+    expect(recordNames.slice(1)).toHaveLength(3)
 
     running = startProgram(home, xvfb.display, bus)
     await window.waitForText(className, startBudgetMs)

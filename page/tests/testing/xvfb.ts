@@ -10,7 +10,7 @@ export function startXvfb(): Promise<VirtualDisplay> {
   return new Promise((resolve, reject) => {
     const server: ChildProcess = spawn(
       'Xvfb',
-      ['-displayfd', '3', '-screen', '0', '1280x800x24', '-nolisten', 'tcp', '-noreset'],
+      ['-displayfd', '3', '-screen', '0', '1440x900x24', '-nolisten', 'tcp', '-noreset'],
       { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] },
     )
     let announced = ''

@@ -27,14 +27,9 @@ export class SeatingPageObject {
     return this.page.locator(`[data-seat="${row},${col}"]`)
   }
 
-  /**
-   * Presses a button of the control row, then moves the pointer off it as a
-   * teacher would: notices pause and spread out while the pointer rests on
-   * them, and spread out they cover the row.
-   */
+  /** Presses a button of the control row. */
   async press(name: string): Promise<void> {
     await this.button(name).click()
-    await this.page.mouse.move(4, (this.page.viewportSize()?.height ?? 800) - 4)
   }
 
   async chooseLayout(label: '秧田式' | '小组式'): Promise<void> {

@@ -226,13 +226,15 @@ export class WindowDriver {
     await run('xdotool', args, { env: this.env })
   }
 
-  /** A left click in the middle of what the query names (its first line, for a tall one). */
+  /**
+   * A left click in the middle of what the query names (its first line, for a
+   * tall one), made once. A notice lying over that point would take the
+   * click, so that is a fault of the program, reported as such.
+   */
   async click(query: Query): Promise<Accessible> {
-    let target = await this.waitForStill(query)
-    if (await this.toastOver(target)) {
-      await this.waitForNoToastOver(target)
-      target = await this.waitForStill(query)
-    }
+    const target = await this.waitForStill(query)
+    const covering = await this.noticeOver(target)
+    if (covering) throw new Error(`a notice lies over ${target.role} "${target.name}": ${JSON.stringify(covering)}`)
     await this.clickAt(target)
     return target
   }
@@ -242,44 +244,51 @@ export class WindowDriver {
     await this.xdotool('mousemove', String(x), String(y), 'click', '1')
   }
 
-  /**
-   * The notices stand at the top centre, over the toolbars, and stay while the
-   * pointer rests on them; a teacher waits for one to go before pressing what
-   * it covers. So the pointer leaves the window and the click waits.
-   */
-  private async waitForNoToastOver(target: Accessible): Promise<void> {
-    await this.xdotool('mousemove', '1279', '799')
-    await this.until(`the notice over ${target.role} "${target.name}" to go`, async () => !(await this.toastOver(target)))
+  /** The notices shown, as the accessible tree has them. */
+  async notices(): Promise<Accessible[]> {
+    const answer = await this.tree.ask({ op: 'toasts', app: 'quillane' })
+    return answer.items ?? []
   }
 
-  private async toastOver(target: Accessible): Promise<boolean> {
-    const answer = await this.tree.ask({ op: 'toasts', app: 'quillane' })
+  private async noticeOver(target: Accessible): Promise<Accessible | undefined> {
     const { x, y } = clickPoint(target)
-    return (answer.items ?? []).some(
-      (toast) => x >= toast.x && x < toast.x + toast.width && y >= toast.y && y < toast.y + toast.height,
+    return (await this.notices()).find(
+      (notice) => x >= notice.x && x < notice.x + notice.width && y >= notice.y && y < notice.y + notice.height,
     )
+  }
+
+  /**
+   * The pointer crosses the notices from side to side and rests on the front
+   * one, as when a teacher reads it.
+   */
+  async restOnNotices(): Promise<void> {
+    const [front] = (await this.notices()).sort((a, b) => a.y - b.y)
+    if (!front) return
+    const y = String(Math.round(front.y + Math.min(front.height / 2, 16)))
+    await this.xdotool('mousemove', String(front.x - 30), y)
+    for (let step = 0; step <= 8; step++) {
+      await this.xdotool('mousemove', String(Math.round(front.x - 30 + ((front.width + 60) * step) / 8)), y)
+    }
+    await this.xdotool('mousemove', String(Math.round(front.x + front.width / 2)), y)
+  }
+
+  /** Gives the window this size, and waits until the page inside it has it too. */
+  async resize(width: number, height: number): Promise<void> {
+    await this.xdotool('search', '--onlyvisible', '--name', '^Quillane$', 'windowsize', String(width), String(height))
+    await this.until(`the page at ${width} × ${height}`, async () => {
+      const [page] = await this.find({ role: 'document web' })
+      return page !== undefined && page.width === width && page.height === height
+    })
   }
 
   async press(buttonName: string): Promise<void> {
     await this.click({ role: 'push button', name: buttonName })
   }
 
-  /**
-   * Presses a button that opens something, until that is shown. Under heavy
-   * load the webview now and then loses a click on a toolbar button; a
-   * teacher presses again, and so does this. A press that was only slow costs
-   * nothing: a second one lands on the scrim of what opened, which closes it,
-   * and the third opens it again.
-   */
+  /** Presses a button that opens something, once, and waits until that is shown. */
   async pressToOpen(buttonName: string, opened: Query): Promise<Accessible> {
-    for (let attempt = 1; ; attempt++) {
-      await this.press(buttonName)
-      try {
-        return await this.waitFor(opened, attempt < 3 ? 10000 : undefined)
-      } catch (failure) {
-        if (attempt >= 3) throw failure
-      }
-    }
+    await this.press(buttonName)
+    return this.waitFor(opened)
   }
 
   /**
