@@ -108,17 +108,29 @@ export function createHostTransport(base: string, key: string): HostTransport {
   // microtasks, and the whole list was read in one task of 350-400 ms.
   const sliceMs = 8
   const clock = () => (typeof performance === 'object' ? performance.now() : Date.now())
-  // A message to a channel of our own is a task that the browser runs as
-  // soon as it is its turn; a zero timeout is held back 4 ms once nested.
+  // A message the window posts to itself is a task that runs as soon as it
+  // is its turn: a zero timeout is held back 4 ms once nested, and the
+  // webview carries a MessageChannel's messages through another process.
+  const turnMark = 'quillane:next-task'
+  const turns: (() => void)[] = []
+  let listening = false
   const nextTask = () =>
     new Promise<void>((resolve) => {
-      if (typeof MessageChannel !== 'function') return void setTimeout(resolve, 0)
-      const turn = new MessageChannel()
-      turn.port1.onmessage = () => {
-        turn.port1.close()
-        resolve()
+      if (typeof window !== 'object' || typeof window.postMessage !== 'function') return void setTimeout(resolve, 0)
+      if (!listening) {
+        listening = true
+        window.addEventListener(
+          'message',
+          (event: MessageEvent) => {
+            if (event.source !== window || event.data !== turnMark) return
+            event.stopImmediatePropagation()
+            turns.shift()?.()
+          },
+          true,
+        )
       }
-      turn.port2.postMessage(null)
+      turns.push(resolve)
+      window.postMessage(turnMark, '*')
     })
   // The inflater inflates each piece it is written at once, and a held
   // answer's 2 MB may arrive as one piece (16 MB inflated, some 140 ms): it

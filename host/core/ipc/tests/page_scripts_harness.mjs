@@ -197,13 +197,16 @@ async function deflatedMessages() {
 // the page keeps its turns while a long answer arrives.
 async function slicedLists() {
   let task = 0
-  const turns = []
-  // Each message is a new task; the page's clock moves 1 ms at every reading.
-  class MessageChannel {
-    constructor() {
-      this.port1 = { onmessage: null, close() {} }
-      this.port2 = { postMessage: () => setTimeout(() => (task++, turns.push(task), this.port1.onmessage()), 0) }
-    }
+  // Each message the window posts to itself is a new task; the page's clock moves 1 ms at every reading.
+  const listeners = []
+  const window = {
+    addEventListener: (type, listener) => type === 'message' && listeners.push(listener),
+    postMessage: (data) =>
+      setTimeout(() => {
+        task++
+        const source = vm.runInContext('globalThis', context)
+        for (const listener of listeners) listener({ source, data, stopImmediatePropagation() {} })
+      }, 0),
   }
   let now = 0
   const pieces = []
@@ -223,10 +226,11 @@ async function slicedLists() {
   const held = () => new Response(deflateRawSync(text), { headers: { 'Content-Type': 'application/json; charset=us-ascii' } })
   const channel = { postMessage: async () => '200\napplication/x-quillane-held\n0123abcd' }
   const context = sandbox({
-    fetch: async () => held(), Response, TextDecoder, DecompressionStream: CountingInflater, WritableStream, MessageChannel,
+    fetch: async () => held(), Response, TextDecoder, DecompressionStream: CountingInflater, WritableStream,
     performance: { now: () => ++now }, requestAnimationFrame: (done) => setTimeout(() => done(now), 0),
     webkit: { messageHandlers: { quillane: channel } },
   })
+  Object.assign(context, window)
   load(bridgeFile, context)
   const batches = []
   const all = await context.__QUILLANE_IPC__.invoke('plugin:sql|select', {}, {}, (batch) => batches.push({ task, size: batch.length, items: JSON.parse(JSON.stringify(batch)) }))
