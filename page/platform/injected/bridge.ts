@@ -194,9 +194,12 @@ export function createHostTransport(base: string, key: string): HostTransport {
       await drawn()
       if (drawsFrames) sliceEnd = clock() + sliceMs
     }
-    // What was read in this slice goes to the page, and the rest waits for a task of its own.
+    // The rest waits for a task of its own. The rows read go to the page once
+    // they are as many as it holds: each batch redraws a page that lists
+    // all read so far, so a batch per slice cost that page's work a hundred
+    // times over, and this way it costs about twice.
     const endSlice = async () => {
-      handOn()
+      if (batch.length >= items.length) handOn()
       await nextTask()
       sliceEnd = clock() + sliceMs
     }

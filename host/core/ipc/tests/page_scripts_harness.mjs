@@ -193,8 +193,8 @@ async function deflatedMessages() {
 }
 
 // In a page that draws frames, the rest of a long list is read in slices,
-// each handed on in a task of its own, and the inflater is fed small pieces:
-// the page keeps its turns while a long answer arrives.
+// each in a task of its own, and handed on in a few batches; the inflater is
+// fed small pieces: the page keeps its turns while a long answer arrives.
 async function slicedLists() {
   let task = 0
   // Each message the window posts to itself is a new task; the page's clock moves 1 ms at every reading.
@@ -236,10 +236,11 @@ async function slicedLists() {
   const all = await context.__QUILLANE_IPC__.invoke('plugin:sql|select', {}, {}, (batch) => batches.push({ task, size: batch.length, items: JSON.parse(JSON.stringify(batch)) }))
   assert.deepEqual(JSON.parse(JSON.stringify(all)), long)
   assert.deepEqual(batches.flatMap((b) => b.items), long)
-  assert.ok(batches.length >= 10, `${batches.length} batches`)
+  // A slice reads about 8 lines here; each batch at least doubles what the page holds.
+  assert.ok(task >= 2000 / 16, `the reading returned to the event loop ${task} times`)
+  assert.ok(batches.length >= 3 && batches.length <= 12, `${batches.length} batches`)
   const later = batches.slice(1)
   assert.ok(later.every((b, i) => i === 0 || b.task > later[i - 1].task), 'each later batch in a task of its own')
-  assert.ok(later.every((b) => b.size <= 20), `batches of ${later.map((b) => b.size)}: each slice reads a few lines`)
   assert.ok(pieces.length > 1 && Math.max(...pieces) <= 32 * 1024, `inflater fed ${pieces}`)
 }
 
