@@ -33,6 +33,8 @@ const screens = (r) => [
   ['filter cleared', r.clearFilterMedianMs],
   ['class with 100 records, roster drawn', r.rosterDrawnMedianMs],
 ]
+const load = require('node:os').loadavg().map((v) => v.toFixed(2)).join(' ')
+console.log(`\n${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC, load average ${load}`)
 for (const [name, r] of [['Chromium', read('chromium')], ['real window', read('window')]]) {
   if (!r) continue
   console.log(`\n${name}`)
@@ -40,6 +42,8 @@ for (const [name, r] of [['Chromium', read('chromium')], ['real window', read('w
     if (typeof ms !== 'number') console.log(`  ${label}: ${ms ?? 'not measured'}`)
     else console.log(`  ${label}: ${ms} ms median (target < 500 ms: ${verdict(ms < 500)})`)
   }
+  if (typeof r.recordsWorstFrameGapMs === 'number')
+    console.log(`  records page: the longest gap between two frames until the list is whole, worst visit: ${r.recordsWorstFrameGapMs} ms (target < 100 ms: ${verdict(r.recordsWorstFrameGapMs < 100)})`)
   const display = r.idleFps ?? 60
   console.log(`  scrolling: ${r.scrollMedianFps} fps, worst frame ${r.scrollWorstFrameMs} ms (display ${display} fps: ${verdict(r.scrollMedianFps >= display * 0.95)})`)
   if (r.homeScrollFps) console.log(`  for reference, scrolling the home page, which draws nothing anew: ${r.homeScrollFps} fps`)

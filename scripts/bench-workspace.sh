@@ -7,4 +7,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 . "$here/scripts/lib/node-env.sh"
 export QUILLANE_TEST_HOST="${QUILLANE_TEST_HOST:-$here/build/tools/quillane-test-host}"
 cd "$here/page"
+stamp() { echo "$(date -u '+%Y-%m-%d %H:%M') UTC, load average $(cut -d' ' -f1-3 /proc/loadavg)"; }
+echo "run from $(stamp)"
 npx vitest run --config vitest.bench.config.ts tests/bench/chromium/workspace.bench.ts tests/bench/chromium/firstWorkbook.bench.ts --reporter=default --silent=false
+echo "run ended $(stamp)"

@@ -28,6 +28,9 @@ function toRecord(row: RowObject): SeatingRecord {
 
 // A school's list runs to thousands of charts: `onLeading` may see the
 // newest records while the rest still arrive, each time all read so far.
+// The rows are always taken as they arrive: the bridge then reads a long
+// answer in slices the page's frames come between, where a whole answer is
+// parsed in one long task.
 export function listRecords(
   classId?: number,
   onLeading?: (records: SeatingRecord[]) => void,
@@ -36,18 +39,16 @@ export function listRecords(
     const read: SeatingRecord[] = []
     // A row of the wrong shape stops the early reading; the whole answer below reports it.
     let readable = true
-    const onRows = onLeading
-      ? (rows: RowObject[]) => {
-          if (!readable) return
-          try {
-            for (const row of rows) read.push(toRecord(row))
-          } catch {
-            readable = false
-            return
-          }
-          onLeading(read.slice())
-        }
-      : undefined
+    const onRows = (rows: RowObject[]) => {
+      if (!readable) return
+      try {
+        for (const row of rows) read.push(toRecord(row))
+      } catch {
+        readable = false
+        return
+      }
+      onLeading?.(read.slice())
+    }
     const rows =
       classId === undefined
         ? await db.select(`SELECT ${recordColumns} FROM seating_records ORDER BY created_at DESC`, [], onRows)

@@ -34,7 +34,12 @@ const series = async (call) => {
   return {
     roundTripMs: stats(intervals(arrivals)),
     pageMeanMs: pageMs,
-    hostUs: { message: host.message.length ? stats(host.message) : null, fetch: host.fetch.length ? stats(host.fetch) : null },
+    hostUs: {
+      message: host.message.length ? stats(host.message) : null,
+      fetch: host.fetch.length ? stats(host.fetch) : null,
+      untilPosted: host.messageUntilPosted.length ? stats(host.messageUntilPosted) : null,
+      afterPosted: host.messageAfterPosted.length ? stats(host.messageAfterPosted) : null,
+    },
   }
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -40,7 +41,17 @@ struct CallTimes {
   std::map<WebKitURISchemeRequest*, double> fetch_arrivals;
   std::vector<double> fetch;
   std::vector<double> fetch_starts;
+  // The program's part of a message call up to its answer posted to the
+  // event loop by another thread (the connection worker), and from there to
+  // the answer handed to WebKit: where a statement's hop goes.
+  std::atomic<double> posted_at{0};
+  std::vector<double> message_until_posted;
+  std::vector<double> message_after_posted;
 } times;
+
+// The name of the source through which other threads hand work to the
+// event loop (host/gtk/event_loop_dispatch.cpp).
+constexpr std::string_view posted_work_source = "quillane posted work";
 
 GQuark channel_quark = 0;
 std::atomic<double> document_ms{-1};
@@ -53,6 +64,7 @@ Prepare prepare_large = nullptr;
 
 gboolean on_emission(GSignalInvocationHint* hint, guint, const GValue*, gpointer) {
   if (hint->detail != channel_quark) return TRUE;
+  times.posted_at = 0;
   times.message_arrival = monotonic_us();
   times.message_arrivals.push_back(times.message_arrival);
   return TRUE;
@@ -243,6 +255,8 @@ gboolean on_bench_message(WebKitUserContentManager*, JSCValue* message, WebKitSc
     answer = {{"message", take(times.message)},
               {"fetch", take(times.fetch)},
               {"messageArrivals", take(times.message_arrivals)},
+              {"messageUntilPosted", take(times.message_until_posted)},
+              {"messageAfterPosted", take(times.message_after_posted)},
               {"fetchArrivals", take(times.fetch_starts)}};
   } else if (what == "mem-reset") {
     answer = {{"reset", reset_peak()}, {"rss_kib", status_kib("VmRSS")}};
@@ -307,9 +321,26 @@ void webkit_script_message_reply_return_value(WebKitScriptMessageReply* reply, J
   forward(reply, value);
   auto& times = quillane::bench::times;
   if (times.message_arrival > 0) {
-    times.message.push_back(quillane::bench::monotonic_us() - times.message_arrival);
+    const double now = quillane::bench::monotonic_us();
+    times.message.push_back(now - times.message_arrival);
+    if (const double posted = times.posted_at; posted > times.message_arrival) {
+      times.message_until_posted.push_back(posted - times.message_arrival);
+      times.message_after_posted.push_back(now - posted);
+    }
     times.message_arrival = 0;
   }
+}
+
+// Notes when another thread posts work to the event loop while a message call is in flight.
+void g_source_set_ready_time(GSource* source, gint64 ready_time) {
+  using Fn = void (*)(GSource*, gint64);
+  static const Fn forward = quillane::bench::real<Fn>("g_source_set_ready_time");
+  auto& times = quillane::bench::times;
+  if (ready_time == 0 && times.posted_at == 0) {
+    const char* name = g_source_get_name(source);
+    if (name && name == quillane::bench::posted_work_source) times.posted_at = quillane::bench::monotonic_us();
+  }
+  forward(source, ready_time);
 }
 
 void webkit_web_context_register_uri_scheme(WebKitWebContext* context, const gchar* scheme,

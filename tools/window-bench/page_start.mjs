@@ -29,9 +29,9 @@ const sinceLoaded = (field) => (run) => {
 // Each round's program run against the same round's static run.
 export function printPageStart(programRuns, staticRuns) {
   const rows = [
-    ['exec → home drawn, ms', (run) => run.start_ms],
+    ['exec → home drawn, ms', (run) => run.start_ms, true, '≤ 1.05 ×'],
     ['  of which exec → document asked for, ms', (run) => run.document_ms],
-    ['document loaded → home drawn, ms', sinceLoaded('drawnMs')],
+    ['document loaded → home drawn, ms', sinceLoaded('drawnMs'), true, '≤ 1.2 ×'],
     // The copy has its heading in the document: no ratio to take.
     ['  of which document loaded → heading, ms', sinceLoaded('headingMs'), false],
   ]
@@ -39,11 +39,11 @@ export function printPageStart(programRuns, staticRuns) {
   console.log('')
   console.log('page start against a static copy of the home page in the bare window (same stylesheet and fonts);')
   console.log('medians over the rounds, ratio = median of the per-round ratios')
-  console.log(`${'figure'.padEnd(44)}${'static'.padStart(10)}${'Quillane'.padStart(10)}  ratio`)
-  for (const [name, pick, compared = true] of rows) {
+  console.log(`${'figure'.padEnd(44)}${'static'.padStart(10)}${'Quillane'.padStart(10)}  ratio   goal`)
+  for (const [name, pick, compared = true, goal = ''] of rows) {
     const ratio = compared ? median(programRuns.map((run, round) => pick(run) / pick(staticRuns[round]))) : NaN
     console.log(
-      `${name.padEnd(44)}${cell(median(staticRuns.map(pick))).padStart(10)}${cell(median(programRuns.map(pick))).padStart(10)}  ${Number.isFinite(ratio) ? ratio.toFixed(2) + ' ×' : '—'}`,
+      `${name.padEnd(44)}${cell(median(staticRuns.map(pick))).padStart(10)}${cell(median(programRuns.map(pick))).padStart(10)}  ${(Number.isFinite(ratio) ? ratio.toFixed(2) + ' ×' : '—').padEnd(8)}${goal}`,
     )
   }
 }

@@ -10,7 +10,7 @@
 // page/tests/bench/scale/fixture-build.bench.ts).
 import { copyFileSync, mkdirSync, readFileSync } from 'node:fs'
 import { join } from 'node:path'
-import { cell, median, runOnce } from './rounds_support.mjs'
+import { cell, median, runOnce, stamp } from './rounds_support.mjs'
 
 const [bare, program, dist, fixtureJson, roundsText = '11'] = process.argv.slice(2)
 const rounds = Number(roundsText)
@@ -38,6 +38,7 @@ const runProgram = () =>
     },
   })
 
+const startedAt = stamp()
 const bareRuns = []
 const programRuns = []
 for (let round = 0; round < rounds; round++) {
@@ -47,20 +48,28 @@ for (let round = 0; round < rounds; round++) {
 }
 
 const of = (runs, pick) => median(runs.map((run) => { try { return pick(run) } catch { return NaN } }))
+const worstOfVisits = (r) => Math.max(...r.lateness.worstByVisitMs)
+// Each row: its name, the figure of a run, and the goal printed beside the program's median.
 const rows = [
-  ['worst lateness, all three visits, ms', (r) => r.lateness.worstMs],
-  ['99th percentile lateness, ms', (r) => r.lateness.p99Ms],
-  ['worst lateness, first visit, ms', (r) => r.lateness.worstByVisitMs[0]],
-  ['worst lateness, later visits, ms', (r) => Math.max(...r.lateness.worstByVisitMs.slice(1))],
-  ['records listed in full, first visit, ms', (r) => r.wholeMs[0]],
-  ['records listed in full, later visits, ms', (r) => median(r.wholeMs.slice(1))],
+  ['worst lateness, all three visits, ms', (r) => r.lateness.worstMs, '≤ 1.5 × bare'],
+  ['99th percentile lateness, ms', (r) => r.lateness.p99Ms, ''],
+  ['worst lateness, first visit, ms', (r) => r.lateness.worstByVisitMs[0], ''],
+  ['worst lateness, later visits, ms', (r) => Math.max(...r.lateness.worstByVisitMs.slice(1)), ''],
+  ['newest rows drawn, first visit, ms', (r) => r.drawnMs[0], '< 300'],
+  ['records listed in full, first visit, ms', (r) => r.wholeMs[0], '< 700'],
+  ['records listed in full, later visits, ms', (r) => median(r.wholeMs.slice(1)), ''],
+  ['worst frame gap, click to list whole, ms', (r) => Math.max(...r.worstGapMs), '< 100'],
 ]
 console.log('')
 console.log(`records page, ${fixture.records} records of ${fixture.classes} classes: 3 visits, the main loop's lateness`)
-console.log(`of a 5 ms timer on the GTK main context; ${rounds} alternating rounds, medians (target: worst < 16 ms)`)
-console.log(`the bare window visits the same page with nothing to list`)
+console.log(`of a 5 ms timer on the GTK main context and the page's gaps between animation frames;`)
+console.log(`${rounds} alternating rounds, medians; the bare window visits the same page with nothing to list`)
+console.log(`run from ${startedAt} to ${stamp()}`)
 console.log('')
-console.log(`${'figure'.padEnd(44)}${'bare'.padStart(10)}${'Quillane'.padStart(10)}`)
-for (const [name, pick] of rows) console.log(`${name.padEnd(44)}${cell(of(bareRuns, pick)).padStart(10)}${cell(of(programRuns, pick)).padStart(10)}`)
-const worst = (runs) => Math.max(...runs.map((r) => r.lateness.worstMs))
+console.log(`${'figure'.padEnd(44)}${'bare'.padStart(10)}${'Quillane'.padStart(10)}   goal`)
+for (const [name, pick, goal] of rows)
+  console.log(`${name.padEnd(44)}${cell(of(bareRuns, pick)).padStart(10)}${cell(of(programRuns, pick)).padStart(10)}   ${goal}`)
+const worst = (runs) => Math.max(...runs.map(worstOfVisits))
 console.log(`${'worst lateness of any round, ms'.padEnd(44)}${cell(worst(bareRuns)).padStart(10)}${cell(worst(programRuns)).padStart(10)}`)
+const ratio = of(programRuns, (r) => r.lateness.worstMs) / of(bareRuns, (r) => r.lateness.worstMs)
+console.log(`worst lateness, Quillane against bare: ${cell(ratio)} × (goal ≤ 1.5 ×)`)

@@ -2,8 +2,9 @@
 // figures; `classes`, `records` and `newest` are its arguments (the bare
 // window's stand-in page lists nothing: 0, 0, ""). Waits for the home page's
 // cards, then visits the records page three times, back to the home page in
-// between, while the host times a 5 ms timer on its main loop. Answers the
-// JSON text of the figures.
+// between, while the host times a 5 ms timer on its main loop and the page
+// notes the gaps between its animation frames from the click until the list
+// is whole. Answers the JSON text of the figures.
 const bench = (what, ...more) => window.webkit.messageHandlers.bench.postMessage([what, ...more])
 const frame = () => new Promise((done) => requestAnimationFrame(done))
 const visits = 3
@@ -26,23 +27,47 @@ const homeDrawn =
   classes > 0 ? () => document.querySelectorAll('[data-testid="class-card"]').length >= classes : text('还没有班级')
 const firstRowName = () =>
   document.querySelector('[data-testid="record-row"]')?.querySelector('.font-medium')?.textContent.trim() ?? null
+const recordsDrawn = records > 0 ? () => firstRowName() === newest : text('暂无排座记录')
 const recordsWhole =
   records > 0
     ? () => firstRowName() === newest && Number(document.querySelector('[data-items]')?.dataset.items ?? 0) === records
     : text('暂无排座记录')
 
+// The longest gap between two animation frames until stop() is called: a
+// page task that holds the page shows as one.
+const frameGaps = () => {
+  let last = null
+  let worst = 0
+  let on = true
+  const step = (time) => {
+    if (last !== null) worst = Math.max(worst, time - last)
+    last = time
+    if (on) requestAnimationFrame(step)
+  }
+  requestAnimationFrame(step)
+  return () => {
+    on = false
+    return worst
+  }
+}
+
 await until(homeDrawn)
+const drawnMs = []
 const wholeMs = []
+const worstGapMs = []
 await bench('lateness-start')
 for (let visit = 0; visit < visits; visit++) {
   document.querySelector('main').scrollTop = 0
   await frame()
   await bench('lateness-mark')
   const started = performance.now()
+  const gaps = frameGaps()
   navButton('记录').click()
+  drawnMs.push((await until(recordsDrawn)) - started)
   wholeMs.push((await until(recordsWhole)) - started)
+  worstGapMs.push(gaps())
   navButton('首页').click()
   await until(homeDrawn)
 }
 const lateness = await bench('lateness-stop')
-return JSON.stringify({ records: { wholeMs, lateness } })
+return JSON.stringify({ records: { drawnMs, wholeMs, worstGapMs, lateness } })

@@ -3,7 +3,7 @@
 // and the median of a series.
 import { spawn } from 'node:child_process'
 import { mkdirSync, mkdtempSync, rmSync } from 'node:fs'
-import { tmpdir } from 'node:os'
+import { loadavg, tmpdir } from 'node:os'
 import { join } from 'node:path'
 
 // extraEnv joins the run's environment; prepareHome(home) may put files in
@@ -48,3 +48,7 @@ export const median = (list) => {
 
 export const cell = (v) =>
   Number.isFinite(v) ? (Math.abs(v) >= 100 ? v.toFixed(0) : Math.abs(v) >= 1 ? v.toFixed(2) : v.toFixed(3)) : '—'
+
+// When and under what load a run measured: printed with its figures, which move with the machine's load.
+export const stamp = () =>
+  `${new Date().toISOString().slice(0, 16).replace('T', ' ')} UTC, load average ${loadavg().map((v) => v.toFixed(2)).join(' ')}`

@@ -3,7 +3,7 @@
 // every figure over the rounds with its ratio to the bare window.
 //
 //   node run_rounds.mjs BARE_BINARY PROGRAM_BINARY PAGE_DIST [ROUNDS]
-import { cell, median, runOnce } from './rounds_support.mjs'
+import { cell, median, runOnce, stamp } from './rounds_support.mjs'
 import { makeStaticCopy, printPageStart, runStaticCopy } from './page_start.mjs'
 
 const [bare, program, dist, roundsText = '11'] = process.argv.slice(2)
@@ -13,6 +13,7 @@ if (!bare || !program || !dist || !(rounds > 0)) {
   process.exit(2)
 }
 
+const startedAt = stamp()
 const staticCopy = await makeStaticCopy(program, dist)
 const bareRuns = []
 const programRuns = []
@@ -32,7 +33,7 @@ const of = (runs, pick) => median(runs.map((run) => { try { return pick(run) } c
 const b = (pick) => of(bareRuns, pick)
 const q = (pick) => of(programRuns, pick)
 const rows = [
-  ['SELECT 1 through invoke, median ms', b((r) => r.calls.message.roundTripMs.median), q((r) => r.calls.invoke.roundTripMs.median), 'bare message'],
+  ['SELECT 1 through invoke, median ms', b((r) => r.calls.message.roundTripMs.median), q((r) => r.calls.invoke.roundTripMs.median), 'bare message', 1.5],
   ['SELECT 1 through invoke, p95 ms', b((r) => r.calls.message.roundTripMs.p95), q((r) => r.calls.invoke.roundTripMs.p95), 'bare message'],
   ['  same, against the bare fetch, median ms', b((r) => r.calls.fetch.roundTripMs.median), q((r) => r.calls.invoke.roundTripMs.median), 'bare fetch'],
   ['raw script message, median ms', b((r) => r.calls.message.roundTripMs.median), q((r) => r.calls.message.roundTripMs.median), 'bare message'],
@@ -40,6 +41,8 @@ const rows = [
   ['raw fetch, median ms', b((r) => r.calls.fetch.roundTripMs.median), q((r) => r.calls.fetch.roundTripMs.median), 'bare fetch'],
   ['raw fetch, p95 ms', b((r) => r.calls.fetch.roundTripMs.p95), q((r) => r.calls.fetch.roundTripMs.p95), 'bare fetch'],
   ['host time per call, invoke, median ms', b((r) => r.calls.message.hostUs.message.median / 1000), q((r) => r.calls.invoke.hostUs.message.median / 1000), 'bare message handler'],
+  ['  of which arrival → answer posted, median ms', b((r) => r.calls.message.hostUs.message.median / 1000), q((r) => r.calls.invoke.hostUs.untilPosted.median / 1000), 'bare message handler'],
+  ['  of which posted → answer handed, median ms', b((r) => r.calls.message.hostUs.message.median / 1000), q((r) => r.calls.invoke.hostUs.afterPosted.median / 1000), 'bare message handler'],
   ['host time per call, fetch, median ms', b((r) => r.calls.fetch.hostUs.fetch.median / 1000), q((r) => r.calls.fetch.hostUs.fetch.median / 1000), 'bare fetch handler'],
   ['15 MB answer: UI peak rise MiB', b((r) => r.calls.largeFetch.riseMiB), q((r) => r.calls.large.riseMiB), 'bare fetch'],
   ['15 MB answer: time ms', b((r) => r.calls.largeFetch.ms), q((r) => r.calls.large.ms), 'bare fetch'],
@@ -50,13 +53,15 @@ const rows = [
 ]
 
 console.log(`window benchmark: ${rounds} alternating rounds, medians; 1,000 sequential calls per series`)
+console.log(`run from ${startedAt} to ${stamp()}`)
 console.log(`answer of the large select: ${cell(q((r) => r.calls.large.bytes) / 1048576)} MiB of JSON, ${100000} rows`)
 console.log(`page clock step: bare ${cell(b((r) => r.calls.performanceNowStep))} ms, Quillane ${cell(q((r) => r.calls.performanceNowStep))} ms`)
 console.log('')
 console.log(`${'figure'.padEnd(44)}${'bare'.padStart(10)}${'Quillane'.padStart(10)}  ratio`)
-for (const [name, bareValue, programValue, against] of rows) {
+for (const [name, bareValue, programValue, against, goal] of rows) {
   const ratio = programValue / bareValue
-  console.log(`${name.padEnd(44)}${cell(bareValue).padStart(10)}${cell(programValue).padStart(10)}  ${Number.isFinite(ratio) ? ratio.toFixed(2) + ' ×' : '—'} ${against}`)
+  const goalText = goal ? ` (goal ≤ ${goal} ×)` : ''
+  console.log(`${name.padEnd(44)}${cell(bareValue).padStart(10)}${cell(programValue).padStart(10)}  ${Number.isFinite(ratio) ? ratio.toFixed(2) + ' ×' : '—'} ${against}${goalText}`)
 }
 
 printPageStart(programRuns, staticRuns)

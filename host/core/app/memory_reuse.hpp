@@ -1,10 +1,12 @@
-// Large answers (a school's saved charts run to 16 MB of JSON) are written
-// into fresh buffers on every visit, and memory the kernel hands out anew
-// costs far more than writing it. So freed blocks stay with the allocator for
-// the next answer instead of going back to the kernel each time, and every
-// thread allocates from the one arena, so an answer written on another thread
-// than the last still finds them. With both, a school's list took 42 ms on the
-// test host's threads; without them, 210 ms.
+// Large answers (a school's saved charts run to 16 MB of JSON) are written on
+// every visit, and memory the kernel hands out anew costs far more than
+// writing it. So freed blocks stay with the allocator for the next answer
+// instead of going back to the kernel each time. Each thread keeps the
+// allocator's own arena for that: the window's thread allocates at every
+// frame, and an arena shared with a worker writing a large answer made it
+// wait on that arena's lock for up to 20 ms. The worker keeps its answer
+// buffer from one select to the next (JsonRows), so its arena needs no share
+// of anyone else's freed blocks.
 #pragma once
 
 #include <malloc.h>
@@ -12,7 +14,6 @@
 namespace quillane {
 
 inline void keep_freed_memory_for_reuse() {
-  mallopt(M_ARENA_MAX, 1);
   mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
   mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
 }

@@ -169,8 +169,9 @@ CommandResponse Connection::execute(std::string_view query, const Json& values) 
 }
 
 CommandResponse Connection::select(std::string_view query, const Json& values) {
-  // Written as text as the rows come: a large answer exists once, never as a JSON tree.
-  JsonRows rows;
+  // Written as text as the rows come, never as a JSON tree, into the buffer
+  // the last select wrote.
+  JsonRows rows(answer_text_);
   auto done = run(query, values, [&](sqlite3_stmt* statement) {
     rows.columns(statement);
     return step_all(db_, statement, [&](sqlite3_stmt* row) { rows.row(row); });

@@ -62,6 +62,7 @@ class Connection {
   sqlite3* db_;
   StatementCache cache_;
   sqlite3_stmt* probe_ = nullptr;  // kept apart so it takes no place of the page's statements
+  Bytes answer_text_;              // every select's rows are written here, then copied out at their size
 };
 
 }  // namespace quillane

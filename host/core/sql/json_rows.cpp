@@ -123,7 +123,18 @@ void append_json_string(Bytes& out, std::string_view text) {
   out.push_back('"');
 }
 
-JsonRows::JsonRows() { out_.push_back('['); }
+namespace {
+
+// A buffer past this is not kept for the next answer: one very large list
+// should not hold its memory for as long as the connection lives.
+constexpr std::size_t kept_capacity = 64 * 1024 * 1024;
+
+}  // namespace
+
+JsonRows::JsonRows(Bytes& text) : out_(text) {
+  out_.clear();
+  out_.push_back('[');
+}
 
 void JsonRows::columns(sqlite3_stmt* statement) {
   const int count = sqlite3_column_count(statement);
@@ -195,7 +206,8 @@ void JsonRows::value(sqlite3_stmt* statement, int column) {
 
 Bytes JsonRows::finish() {
   out_.push_back(']');
-  Bytes done = std::move(out_);
+  Bytes done(out_.begin(), out_.end());
+  if (out_.capacity() > kept_capacity) Bytes().swap(out_);
   out_.clear();
   out_.push_back('[');
   first_row_ = true;

@@ -16,17 +16,21 @@ namespace quillane {
 
 class JsonRows {
  public:
-  JsonRows();
+  // Writes into text, emptied first; finish() leaves it empty with its
+  // capacity, so the next answer of the same size is written without
+  // allocating (a large list written into fresh memory took several times
+  // longer than into memory written before).
+  explicit JsonRows(Bytes& text);
   // Takes the column names of the statement whose rows follow.
   void columns(sqlite3_stmt* statement);
   // Appends the statement's current row as an object in column order.
   void row(sqlite3_stmt* statement);
-  // The closed list; the writer is empty afterwards.
+  // The closed list, a copy of its exact size; the writer starts a new list.
   Bytes finish();
 
  private:
   void value(sqlite3_stmt* statement, int column);
-  Bytes out_;
+  Bytes& out_;
   struct Member {
     std::string key;  // '"name":', escaped once
     int column;

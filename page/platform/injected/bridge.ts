@@ -11,13 +11,13 @@
 import type { HostPayload, HostTransport } from '../invoke'
 
 // The window's script message handler with reply (docs/ipc.md).
-interface MessageChannel {
+interface ScriptChannel {
   postMessage(message: string): Promise<string>
 }
 
 declare global {
   // eslint-disable-next-line no-var
-  var webkit: { messageHandlers?: { quillane?: MessageChannel } } | undefined
+  var webkit: { messageHandlers?: { quillane?: ScriptChannel } } | undefined
 }
 
 type OnItems = (items: unknown[]) => void
@@ -90,9 +90,10 @@ export function createHostTransport(base: string, key: string): HostTransport {
   // come seldom; a page the teacher cannot see draws none, so the wait is
   // bounded. Where nothing draws frames at all (Node), nothing is waited for.
   const firstBatchChars = 256 * 1024
+  const drawsFrames = typeof requestAnimationFrame === 'function'
   const drawn = () =>
     new Promise<void>((resolve) => {
-      if (typeof requestAnimationFrame !== 'function') return resolve()
+      if (!drawsFrames) return resolve()
       const bound = setTimeout(resolve, 500)
       requestAnimationFrame(() =>
         requestAnimationFrame(() => {
@@ -101,6 +102,57 @@ export function createHostTransport(base: string, key: string): HostTransport {
         }),
       )
     })
+  // The rest of a long list is read in slices of about this long, each in a
+  // task of its own, so clicks, scrolling and frames get their turn in
+  // between: once the stream's chunks are buffered, its reads resolve as
+  // microtasks, and the whole list was read in one task of 350-400 ms.
+  const sliceMs = 8
+  const clock = () => (typeof performance === 'object' ? performance.now() : Date.now())
+  // A message the window posts to itself is a task that runs as soon as it
+  // is its turn: a zero timeout is held back 4 ms once nested, and the
+  // webview carries a MessageChannel's messages through another process.
+  const turnMark = 'quillane:next-task'
+  const turns: (() => void)[] = []
+  let listening = false
+  const nextTask = () =>
+    new Promise<void>((resolve) => {
+      if (typeof window !== 'object' || typeof window.postMessage !== 'function') return void setTimeout(resolve, 0)
+      if (!listening) {
+        listening = true
+        window.addEventListener(
+          'message',
+          (event: MessageEvent) => {
+            if (event.source !== window || event.data !== turnMark) return
+            event.stopImmediatePropagation()
+            turns.shift()?.()
+          },
+          true,
+        )
+      }
+      turns.push(resolve)
+      window.postMessage(turnMark, '*')
+    })
+  // The inflater inflates each piece it is written at once, and a held
+  // answer's 2 MB may arrive as one piece (16 MB inflated, some 140 ms): it
+  // is fed small pieces, each inflated as the reader asks for more.
+  const inflatePieceBytes = 32 * 1024
+  const inflated = (body: ReadableStream<Uint8Array<ArrayBuffer>>): ReadableStream<Uint8Array> => {
+    const inflater = new DecompressionStream('deflate-raw' as CompressionFormat)
+    const writer = inflater.writable.getWriter()
+    const reader = body.getReader()
+    const feed = async () => {
+      for (let part = await reader.read(); !part.done; part = await reader.read())
+        for (let at = 0; at < part.value.byteLength; at += inflatePieceBytes)
+          await writer.write(part.value.subarray(at, at + inflatePieceBytes))
+      await writer.close()
+    }
+    // A broken body fails the reading; a reading given up (a broken list) stops the fetch.
+    feed().catch((error: unknown) => {
+      writer.abort(error).catch(() => {})
+      reader.cancel(error).catch(() => {})
+    })
+    return inflater.readable
+  }
   // A JSON list written one item per line (the host's select answers): the
   // items go to onItems in batches as their lines arrive, so the page can draw
   // the first rows of a long answer early; answers the whole list.
@@ -117,6 +169,7 @@ export function createHostTransport(base: string, key: string): HostTransport {
     let carried = '' // the start of a line whose end is still to come
     let opened = false
     let first = true
+    let sliceEnd = Infinity
     // One line: an item and the comma after it, or after the last the list's close.
     const line = (text: string, start: number, end: number, last: boolean) => {
       if (!opened) {
@@ -139,29 +192,48 @@ export function createHostTransport(base: string, key: string): HostTransport {
       if (items.length === 0) return
       first = false
       await drawn()
+      if (drawsFrames) sliceEnd = clock() + sliceMs
     }
-    for (let part = await reader.read(); !part.done; part = await reader.read()) {
-      const text = decoder.decode(part.value, { stream: true })
-      let at = 0
-      for (let end = text.indexOf('\n'); end >= 0; end = text.indexOf('\n', at)) {
-        if (at === 0 && carried) {
-          const whole = carried + text.slice(0, end)
-          carried = ''
-          line(whole, 0, whole.length, false)
-        } else {
-          line(text, at, end, false)
+    // The rest waits for a task of its own. The rows read go to the page once
+    // they are as many as it holds: each batch redraws a page that lists
+    // all read so far, so a batch per slice cost that page's work a hundred
+    // times over, and this way it costs about twice.
+    const endSlice = async () => {
+      if (batch.length >= items.length) handOn()
+      await nextTask()
+      sliceEnd = clock() + sliceMs
+    }
+    const readItems = async (): Promise<unknown[]> => {
+      for (let part = await reader.read(); !part.done; part = await reader.read()) {
+        const text = decoder.decode(part.value, { stream: true })
+        let at = 0
+        for (let end = text.indexOf('\n'); end >= 0; end = text.indexOf('\n', at)) {
+          if (at === 0 && carried) {
+            const whole = carried + text.slice(0, end)
+            carried = ''
+            line(whole, 0, whole.length, false)
+          } else {
+            line(text, at, end, false)
+          }
+          at = end + 1
+          if (first && at >= firstBatchChars) await handOnFirst()
+          else if (clock() >= sliceEnd) await endSlice()
         }
-        at = end + 1
-        if (first && at >= firstBatchChars) await handOnFirst()
+        carried += text.slice(at)
+        if (first) await handOnFirst()
+        else if (!drawsFrames) handOn()
       }
-      carried += text.slice(at)
-      if (first) await handOnFirst()
-      else handOn()
+      const tail = carried + decoder.decode()
+      line(tail, 0, tail.length, true)
+      handOn()
+      return items
     }
-    const tail = carried + decoder.decode()
-    line(tail, 0, tail.length, true)
-    handOn()
-    return items
+    try {
+      return await readItems()
+    } catch (error) {
+      reader.cancel().catch(() => {})
+      throw error
+    }
   }
   // An inflated body's text() is several times slower than decoding its
   // bytes, and a text of ASCII alone (the host says so) is read as Latin-1,
@@ -178,9 +250,7 @@ export function createHostTransport(base: string, key: string): HostTransport {
     const type = response.headers.get('Content-Type') || ''
     const binary = type.startsWith(octet)
     if (!deflated && (binary || !onItems)) return binary ? response.arrayBuffer() : JSON.parse(await response.text())
-    const stream = deflated
-      ? response.body!.pipeThrough(new DecompressionStream('deflate-raw' as CompressionFormat))
-      : response.body!
+    const stream = deflated ? inflated(response.body!) : response.body!
     const decoder = new TextDecoder(type.endsWith('charset=us-ascii') ? 'latin1' : 'utf-8')
     if (onItems && !binary) return itemsOfStream(stream, decoder, onItems)
     const bytes = await bytesOfStream(stream)

@@ -4,8 +4,11 @@
 //
 //   embed_assets INPUT_DIR OUTPUT_CPP OUTPUT_BLOB FUNCTION_NAME [BROTLI_QUALITY]
 //
-// A file is kept brotli-compressed when that saves at least 5 %, otherwise as
-// it is (woff2 and other compressed formats gain nothing).
+// What the first screen needs is stored as it is: every document, and the
+// files that /index.html names (the one script and the stylesheet), which
+// were otherwise decoded on every start, on its critical path (about 20 ms).
+// Any other file is kept brotli-compressed when that saves at least 5 %,
+// otherwise as it is (woff2 and other compressed formats gain nothing).
 #include <brotli/encode.h>
 
 #include <algorithm>
@@ -15,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -31,6 +36,7 @@ struct Entry {
   std::vector<std::uint8_t> original;
   std::vector<std::uint8_t> stored;
   bool compressed = false;
+  bool plain = false;  // stored as it is, whatever compression would save
 };
 
 std::vector<std::uint8_t> read_file(const fs::path& path) {
@@ -50,7 +56,20 @@ std::vector<std::uint8_t> brotli(const std::vector<std::uint8_t>& input, int qua
   return output;
 }
 
+// The files a document names by src="/..." or href="/...".
+std::set<std::string> named_by(const std::vector<std::uint8_t>& document) {
+  const std::string text(document.begin(), document.end());
+  static const std::regex names(R"re((?:src|href)="(/[^"]+)")re");
+  std::set<std::string> named;
+  for (std::sregex_iterator it(text.begin(), text.end(), names), end; it != end; ++it) named.insert((*it)[1].str());
+  return named;
+}
+
 void compress(Entry& entry, int quality) {
+  if (entry.plain) {
+    entry.stored = entry.original;
+    return;
+  }
   // A fast first pass finds the files that are compressed already (the fonts),
   // which are most of the bytes; only the others get the slow, thorough pass.
   auto output = brotli(entry.original, std::min(quality, 1));
@@ -104,8 +123,10 @@ int main(int argc, char** argv) {
       entries.push_back({"/" + fs::relative(item.path(), input).generic_string(), item.path(), {}, {}, false});
     }
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    if (std::none_of(entries.begin(), entries.end(), [](const Entry& e) { return e.key == "/index.html"; }))
-      throw std::runtime_error(input.string() + " holds no index.html");
+    const auto document = std::find_if(entries.begin(), entries.end(), [](const Entry& e) { return e.key == "/index.html"; });
+    if (document == entries.end()) throw std::runtime_error(input.string() + " holds no index.html");
+    const auto first_screen = named_by(read_file(document->file));
+    for (auto& entry : entries) entry.plain = entry.key.ends_with(".html") || first_screen.contains(entry.key);
 
     // Compression dominates the build step; spread it over the cores.
     std::atomic<std::size_t> next{0};

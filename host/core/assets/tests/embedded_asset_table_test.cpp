@@ -12,15 +12,20 @@
 namespace quillane {
 namespace {
 
+// What the first screen needs (the documents, the script and stylesheet the
+// document names) is stored plain, so a start decodes nothing; the rest is
+// compressed where that pays.
 TEST(EmbeddedAssetTable, GeneratorEmbedsEveryFileSortedAndCompressesOnlyWhereItPays) {
   const auto& table = fixture_assets();
-  ASSERT_EQ(table.size(), 9u);
+  ASSERT_EQ(table.size(), 10u);
   for (const auto& asset : table.entries()) {
     SCOPED_TRACE(std::string(asset.path));
     EXPECT_EQ(EmbeddedAssetTable::contents(asset), fixture_file(std::string(asset.path.substr(1))));
   }
-  EXPECT_EQ(table.find("/assets/index-AbC1_x-9.js")->encoding, AssetEncoding::brotli);
-  EXPECT_EQ(table.find("/assets/nunito-latin-400-normal-Qx3_aZ-1.woff2")->encoding, AssetEncoding::stored);
+  for (const auto* path : {"/index.html", "/about.html", "/guide/index.html", "/assets/index-AbC1_x-9.js",
+                           "/assets/index-AbC1_x-9.css", "/assets/nunito-latin-400-normal-Qx3_aZ-1.woff2"})
+    EXPECT_EQ(table.find(path)->encoding, AssetEncoding::stored) << path;
+  EXPECT_EQ(table.find("/assets/later-Lz9_q1.js")->encoding, AssetEncoding::brotli);
   EXPECT_NE(table.find("/assets/名单 说明.txt"), nullptr);
   EXPECT_EQ(table.find("/assets"), nullptr);
   EXPECT_EQ(table.find("index.html"), nullptr) << "keys begin with /";

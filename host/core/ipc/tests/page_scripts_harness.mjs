@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict'
 import { readFileSync } from 'node:fs'
 import vm from 'node:vm'
+import { randomBytes } from 'node:crypto'
 import { deflateRawSync } from 'node:zlib'
 
 const [bridgeFile, dialogFile, linksFile] = process.argv.slice(2)
@@ -191,6 +192,58 @@ async function deflatedMessages() {
   assert.equal(typeof (await ipc.invoke('plugin:sql|select', {}).then(() => 'resolved', (e) => e)), 'string', 'a broken body rejects with a text')
 }
 
+// In a page that draws frames, the rest of a long list is read in slices,
+// each in a task of its own, and handed on in a few batches; the inflater is
+// fed small pieces: the page keeps its turns while a long answer arrives.
+async function slicedLists() {
+  let task = 0
+  // Each message the window posts to itself is a new task; the page's clock moves 1 ms at every reading.
+  const listeners = []
+  const window = {
+    addEventListener: (type, listener) => type === 'message' && listeners.push(listener),
+    postMessage: (data) =>
+      setTimeout(() => {
+        task++
+        const source = vm.runInContext('globalThis', context)
+        for (const listener of listeners) listener({ source, data, stopImmediatePropagation() {} })
+      }, 0),
+  }
+  let now = 0
+  const pieces = []
+  class CountingInflater extends DecompressionStream {
+    constructor(format) {
+      super(format)
+      const writable = this.writable
+      Object.defineProperty(this, 'writable', { value: new WritableStream({
+        async write(piece) { pieces.push(piece.byteLength); const w = writable.getWriter(); await w.write(piece); w.releaseLock() },
+        async close() { await writable.close() },
+        async abort(reason) { await writable.abort(reason) },
+      }) })
+    }
+  }
+  const long = Array.from({ length: 2000 }, (_, i) => ({ i, pad: randomBytes(300).toString('hex') }))
+  const text = '[' + long.map((item) => JSON.stringify(item)).join(',\n') + ']'
+  const held = () => new Response(deflateRawSync(text), { headers: { 'Content-Type': 'application/json; charset=us-ascii' } })
+  const channel = { postMessage: async () => '200\napplication/x-quillane-held\n0123abcd' }
+  const context = sandbox({
+    fetch: async () => held(), Response, TextDecoder, DecompressionStream: CountingInflater, WritableStream,
+    performance: { now: () => ++now }, requestAnimationFrame: (done) => setTimeout(() => done(now), 0),
+    webkit: { messageHandlers: { quillane: channel } },
+  })
+  Object.assign(context, window)
+  load(bridgeFile, context)
+  const batches = []
+  const all = await context.__QUILLANE_IPC__.invoke('plugin:sql|select', {}, {}, (batch) => batches.push({ task, size: batch.length, items: JSON.parse(JSON.stringify(batch)) }))
+  assert.deepEqual(JSON.parse(JSON.stringify(all)), long)
+  assert.deepEqual(batches.flatMap((b) => b.items), long)
+  // A slice reads about 8 lines here; each batch at least doubles what the page holds.
+  assert.ok(task >= 2000 / 16, `the reading returned to the event loop ${task} times`)
+  assert.ok(batches.length >= 3 && batches.length <= 12, `${batches.length} batches`)
+  const later = batches.slice(1)
+  assert.ok(later.every((b, i) => i === 0 || b.task > later[i - 1].task), 'each later batch in a task of its own')
+  assert.ok(pieces.length > 1 && Math.max(...pieces) <= 32 * 1024, `inflater fed ${pieces}`)
+}
+
 async function dialogs() {
   const calls = []
   const context = sandbox()
@@ -267,7 +320,7 @@ async function links() {
   }
 }
 
-for (const [name, run] of [['bridge', bridge], ['messages', messages], ['deflated messages', deflatedMessages], ['dialogs', dialogs], ['links', links]]) {
+for (const [name, run] of [['bridge', bridge], ['messages', messages], ['deflated messages', deflatedMessages], ['sliced lists', slicedLists], ['dialogs', dialogs], ['links', links]]) {
   try {
     await run()
     console.log(`ok ${name}`)

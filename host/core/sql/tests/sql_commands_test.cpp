@@ -83,6 +83,22 @@ TEST_F(SqlCommandTest, RowsAreWrittenAsAsciiJsonTextWithEscapesAndOneMemberPerNa
   EXPECT_EQ(ok(select("SELECT 1 AS x WHERE 0")), Json::array());
 }
 
+// The text of the rows is written into one buffer kept between selects: a
+// long answer, one that fails halfway, and short ones each answer their own rows.
+TEST_F(SqlCommandTest, EachSelectAnswersOnlyItsOwnRowsThoughTheirBufferIsKept) {
+  const Json many = ok(select(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+      "SELECT i, printf('%0100d', i) AS t FROM n"));
+  ASSERT_EQ(many.size(), 20000u);
+  EXPECT_EQ(many.back(), Json::parse(R"({"i":20000,"t":")" + std::string(95, '0') + R"(20000"})"));
+  EXPECT_NE(failure(select("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10) "
+                           "SELECT CASE WHEN i < 5 THEN i ELSE abs(-9223372036854775807 - 1) END AS v FROM n"))
+                .find("integer overflow"),
+            std::string::npos);
+  EXPECT_EQ(ok(select("SELECT 1 AS a")), Json::parse(R"([{"a":1}])"));
+  EXPECT_EQ(ok(select("SELECT 1 AS x WHERE 0")), Json::array());
+}
+
 TEST_F(SqlCommandTest, ConnectionsEnforceForeignKeysAndWaitForLocks) {
   EXPECT_EQ(ok(select("PRAGMA foreign_keys")), Json::parse(R"([{"foreign_keys":1}])"));
   EXPECT_EQ(ok(select("PRAGMA busy_timeout")), Json::parse(R"([{"timeout":5000}])"));

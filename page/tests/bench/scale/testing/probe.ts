@@ -36,15 +36,27 @@ export const probeScript = String.raw`
       navButton(label).click()
       return (await until(check, timeoutMs)) - started
     },
-    // The same visit, timed to two checks: the first screen, then the whole of it.
+    // The same visit, timed to two checks: the first screen, then the whole
+    // of it; with the longest gap between two animation frames in between
+    // (a page task that holds the page shows as one).
     async visitTwice(label, drawnCheck, wholeCheck, timeoutMs = 60000) {
       document.querySelector('main').scrollTop = 0
       await frame()
+      let last = null
+      let worstGap = 0
+      let watching = true
+      const watch = (time) => {
+        if (last !== null) worstGap = Math.max(worstGap, time - last)
+        last = time
+        if (watching) requestAnimationFrame(watch)
+      }
+      requestAnimationFrame(watch)
       const started = performance.now()
       navButton(label).click()
       const drawn = (await until(drawnCheck, timeoutMs)) - started
       const whole = (await until(wholeCheck, timeoutMs)) - started
-      return { drawn, whole }
+      watching = false
+      return { drawn, whole, worstGap }
     },
     async go(hash, check, timeoutMs = 60000) {
       await frame()

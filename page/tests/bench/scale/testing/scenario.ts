@@ -22,6 +22,8 @@ export interface Samples {
   // The newest rows drawn, and every record in the list.
   recordsMs: number[]
   recordsWholeMs: number[]
+  // The longest gap between two animation frames from the click until the list is whole.
+  recordsWorstGapMs: number[]
   filterMs: number[]
   clearMs: number[]
   scroll: ScrollRun[]
@@ -32,17 +34,18 @@ export interface Samples {
 const rosterWaitMs = 15000
 
 export async function walkRecords(page: Evaluator, fixture: ScaleFixture, rounds: number): Promise<Samples> {
-  const samples: Samples = { recordsMs: [], recordsWholeMs: [], filterMs: [], clearMs: [], scroll: [], rosterMs: [] }
+  const samples: Samples = { recordsMs: [], recordsWholeMs: [], recordsWorstGapMs: [], filterMs: [], clearMs: [], scroll: [], rosterMs: [] }
   for (let round = 0; round < rounds; round++) {
     // A revisit would show the list held from the last visit at once; the
     // teacher's first visit waits for the whole answer, so that is measured.
     await page.fresh()
     await page.evaluate(`window.__scale.waitFor(${checks.homeDrawn(fixture.classes)})`)
-    const visit = await page.evaluate<{ drawn: number; whole: number }>(
+    const visit = await page.evaluate<{ drawn: number; whole: number; worstGap: number }>(
       `window.__scale.visitTwice('记录', ${checks.recordsDrawn(fixture.newestName)}, ${checks.recordsWhole(fixture.newestName, scale.records)})`,
     )
     samples.recordsMs.push(visit.drawn)
     samples.recordsWholeMs.push(visit.whole)
+    samples.recordsWorstGapMs.push(visit.worstGap)
     samples.filterMs.push(
       await page.evaluate(`window.__scale.chooseClass(${JSON.stringify(fixture.someClassName)}, ${JSON.stringify(fixture.someClassNewestName)})`),
     )
@@ -79,6 +82,7 @@ export function summarise(samples: Samples): Report {
   return {
     recordsDrawnMedianMs: round(median(samples.recordsMs)),
     recordsWholeMedianMs: round(median(samples.recordsWholeMs)),
+    recordsWorstFrameGapMs: round(Math.max(...samples.recordsWorstGapMs)),
     filterMedianMs: round(median(samples.filterMs)),
     clearFilterMedianMs: round(median(samples.clearMs)),
     scrollMedianFps: round(median(samples.scroll.map((run) => run.fps))),
