@@ -75,9 +75,13 @@ describe('backup', () => {
     expect(await classNamesIn(dest)).toContain('备份一班')
   })
 
-  it('answers its fixed text for a folder that cannot be written, and the data layer goes on', async () => {
-    const dest = join(scratch, 'no such folder', 'backup.db')
+  it('answers its fixed text for a folder that is gone, and the data layer goes on', async () => {
+    // Chosen in the save dialog, then the folder went (a stick pulled out).
+    const folder = join(scratch, 'stick')
+    mkdirSync(folder)
+    const dest = join(folder, 'backup.db')
     await host.allowPath(dest)
+    rmSync(folder, { recursive: true })
     await expect(backupDatabase(dest)).resolves.toEqual({
       ok: false,
       error: { kind: 'db', message: '备份失败：目标路径不可写或磁盘错误' },

@@ -91,6 +91,8 @@ describe.skipIf(!mountPoint)('on a full disk', () => {
     freeDisk()
     await closeDb()
     await host.stop()
+    // The disk is small: each test has it to itself.
+    rmSync(host.dataFolder, { recursive: true, force: true })
   })
   afterAll(() => {
     rmSync(outside, { recursive: true, force: true })
