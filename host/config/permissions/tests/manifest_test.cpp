@@ -35,7 +35,7 @@ TEST(ManifestTable, HoldsTheManifestsWithTheirPermissionsAndGroups) {
     permissions += manifest.permissions.size();
     groups += manifest.groups.size();
   }
-  EXPECT_EQ(permissions, 493u);
+  EXPECT_EQ(permissions, 495u);
   EXPECT_EQ(groups, 151u);
 }
 
