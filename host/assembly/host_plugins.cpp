@@ -28,7 +28,7 @@ std::vector<std::shared_ptr<Plugin>> host_plugins(const HostPlatform& platform) 
       files.fs,
       files.opener,
       make_sql_plugin(BaseDirectories(platform.folders).application_folder(), std::move(migrations), {},
-                      platform.statement_thread),
+                      platform.statement_thread, files.scope),
   };
 }
 

@@ -1,19 +1,17 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 
-const db = vi.hoisted(() => ({ execute: vi.fn(), select: vi.fn(), close: vi.fn(), restore: vi.fn() }))
+const db = vi.hoisted(() => ({ backup: vi.fn(), restore: vi.fn() }))
 const load = vi.hoisted(() => vi.fn())
 
 const reopenDb = vi.hoisted(() => vi.fn(async () => undefined))
+const getDb = vi.hoisted(() => vi.fn(async () => db))
 vi.mock('./db', () => ({
-  dbFileName: 'seating.db',
-  getDb: vi.fn(async () => db),
+  getDb,
   currentDbHandle: vi.fn(() => db),
-  closeDb: vi.fn(async () => undefined),
   reopenDb,
   exclusiveFileWork: <T>(work: () => Promise<T>) => work(),
 }))
 vi.mock('../platform/database', () => ({ DatabaseHandle: { load } }))
-vi.mock('../platform/fs', () => ({ BaseDirectory: { AppData: 14 }, readFile: vi.fn(), writeFile: vi.fn() }))
 
 import { backupDatabase, restoreDatabase } from './backup'
 
@@ -24,7 +22,7 @@ describe('backup and restore', () => {
 
   it('starts a restore only after a running backup has ended', async () => {
     let finishVacuum!: () => void
-    db.execute.mockReturnValueOnce(new Promise<void>((resolve) => (finishVacuum = resolve)))
+    db.backup.mockReturnValueOnce(new Promise<void>((resolve) => (finishVacuum = resolve)))
     db.restore.mockResolvedValue(undefined)
 
     const backup = backupDatabase('/tmp/backup.db')
@@ -60,21 +58,32 @@ describe('backup and restore', () => {
 
   it.each([
     {
-      operation: 'a backup that falls back to the file copy',
-      run: () => {
-        db.execute.mockRejectedValueOnce('disk I/O error')
-        return backupDatabase('/tmp/backup.db')
-      },
-      log: '备份流程异常',
-      message: '备份失败，请重试',
+      answer: 'the backup could not be written: error returned from database: (code: 13) database or disk is full',
+      message: '备份失败：目标路径不可写或磁盘错误',
     },
-  ])('answers $operation whose database does not open again after the copy', async ({ run, log, message }) => {
+    {
+      answer: 'the database could not be read for the backup: error returned from database: (code: 11) database disk image is malformed',
+      message: '备份失败：无法读取当前数据，请重试',
+    },
+    { answer: 'forbidden path: /tmp/backup.db', message: '备份失败，请重试' },
+  ])('answers a backup the host refuses with "$answer" by its notice', async ({ answer, message }) => {
     const logged = vi.spyOn(console, 'error').mockImplementation(() => {})
-    db.select.mockResolvedValue([{ busy: 0, log: 3, checkpointed: 3 }])
-    reopenDb.mockRejectedValueOnce('unable to open database file')
-    await expect(run()).resolves.toEqual({ ok: false, error: { kind: 'db', message } })
-    expect(logged.mock.calls.at(-1)?.[0]).toMatch(new RegExp(`\\[error\\] ${log}$`))
-    expect(logged.mock.calls.at(-1)?.[1]).toEqual({ error: 'unable to open database file' })
+    db.backup.mockRejectedValueOnce(answer)
+    await expect(backupDatabase('/tmp/backup.db')).resolves.toEqual({ ok: false, error: { kind: 'db', message } })
+    expect(logged.mock.calls.at(-1)?.[0]).toMatch(/\[error\] 备份失败$/)
+    expect(logged.mock.calls.at(-1)?.[1]).toEqual({ error: answer, destPath: '/tmp/backup.db' })
+    logged.mockRestore()
+  })
+
+  it('answers a backup whose database does not open by its notice', async () => {
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => {})
+    getDb.mockRejectedValueOnce('unable to open database file')
+    await expect(backupDatabase('/tmp/backup.db')).resolves.toEqual({
+      ok: false,
+      error: { kind: 'db', message: '备份失败，请重试' },
+    })
+    expect(logged.mock.calls.at(-1)?.[0]).toMatch(/\[error\] 备份流程异常$/)
+    expect(db.backup).not.toHaveBeenCalled()
     logged.mockRestore()
   })
 })

@@ -1,20 +1,17 @@
 // Backup and restore of the whole database file.
 //
-// A backup is written by SQLite (VACUUM INTO) and a restore is written into
-// the open database by the host, both through SQLite's own locks. Only the
-// fallback copy of a backup reads the file itself. The file on disk is only
-// complete once SQLite has written its log back into it, which it does
-// silently when the last connection closes and silently fails to on a full
-// disk; so before that copy the log is written back explicitly and the answer
-// checked: a stale copy is never reported as a backup.
+// Both are written by SQLite in the host while the database stays open: the
+// backup (VACUUM INTO a new file beside the destination, renamed over it in
+// one step) only reads the database, and the restore writes into it through
+// SQLite's own locks. A second window on the same file goes on undisturbed.
 
+import { currentDbHandle, exclusiveFileWork, getDb, reopenDb } from './db'
 import { DatabaseHandle } from '../platform/database'
-import { BaseDirectory, readFile, writeFile } from '../platform/fs'
-import { closeDb, currentDbHandle, dbFileName, exclusiveFileWork, getDb, reopenDb } from './db'
 import { logger } from './logger'
 import { dbError, errResult, okResult, type Result } from './result'
 
 const backupFailed = '备份失败：目标路径不可写或磁盘错误'
+const backupUnread = '备份失败：无法读取当前数据，请重试'
 const notABackup = '所选文件不是有效的Quillane备份'
 const restoreFailed = '还原失败：无法写入应用数据目录'
 const backupBroke = '备份失败，请重试'
@@ -29,8 +26,8 @@ function oneAtATime<T>(operation: () => Promise<T>): Promise<T> {
 }
 
 // Backup and restore answer a Result whatever happens. What is left to throw
-// once the copy itself has been answered (the database not opening again
-// after it) is logged with `failureLog` and answered with `failureText`.
+// (the database not opening) is logged with `failureLog` and answered with
+// `failureText`.
 async function answered(
   operation: () => Promise<Result<void>>,
   failureLog: string,
@@ -44,72 +41,31 @@ async function answered(
   }
 }
 
-export function vacuumIntoStatement(destPath: string): string {
-  return `VACUUM INTO '${destPath.replaceAll("'", "''")}'`
-}
-
-// Writes the log back into the database file and empties it; rejects unless
-// every page of the log reached the file.
-async function writeLogBack(): Promise<void> {
-  const handle = currentDbHandle() ?? (await reopenAndGet())
-  const rows = await handle.select('PRAGMA wal_checkpoint(TRUNCATE)')
-  const row = rows[0] ?? {}
-  if (row.busy !== 0 || row.log !== row.checkpointed) {
-    throw `the log was not written back into ${dbFileName}: ${JSON.stringify(row)}`
-  }
-}
-
 async function reopenAndGet(): Promise<DatabaseHandle> {
   await reopenDb()
   return currentDbHandle()!
 }
 
+// The starts of the host's answers for a backup it could not finish: the
+// destination could not be written, or the database could not be read.
+const notWrittenAnswer = 'the backup could not be written: '
+const notReadAnswer = 'the database could not be read for the backup: '
+
 async function backUp(destPath: string): Promise<Result<void>> {
+  const db = await getDb()
   try {
-    const db = await getDb()
-    await db.execute(vacuumIntoStatement(destPath))
+    await db.backup(destPath)
     return okResult()
   } catch (failure) {
-    logger.error('VACUUM INTO 备份失败，降级为文件复制', failure, { destPath })
-    return copyDatabaseFile(destPath)
+    logger.error('备份失败', failure, { destPath })
+    if (typeof failure === 'string' && failure.startsWith(notWrittenAnswer)) return errResult(dbError(backupFailed))
+    if (typeof failure === 'string' && failure.startsWith(notReadAnswer)) return errResult(dbError(backupUnread))
+    return errResult(dbError(backupBroke))
   }
 }
 
 export function backupDatabase(destPath: string): Promise<Result<void>> {
   return oneAtATime(() => answered(() => backUp(destPath), '备份流程异常', backupBroke))
-}
-
-// Runs a file copy with every connection closed and the log written back
-// first; the database is opened again before the answer, whatever happened.
-function withDatabaseClosed(
-  copy: () => Promise<void>,
-  failureLog: string,
-  context: Record<string, unknown>,
-  failureText: string,
-): Promise<Result<void>> {
-  return exclusiveFileWork(async () => {
-    let answer: Result<void>
-    try {
-      await writeLogBack()
-      await closeDb()
-      await copy()
-      answer = okResult()
-    } catch (failure) {
-      logger.error(failureLog, failure, context)
-      answer = errResult(dbError(failureText))
-    }
-    await reopenDb()
-    return answer
-  })
-}
-
-export function copyDatabaseFile(destPath: string): Promise<Result<void>> {
-  return withDatabaseClosed(
-    async () => writeFile(destPath, await readFile(dbFileName, { baseDir: BaseDirectory.AppData })),
-    '文件复制备份失败',
-    { destPath },
-    backupFailed,
-  )
 }
 
 // The start of the host's answer for a file that is no backup of the database.

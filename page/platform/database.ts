@@ -51,7 +51,13 @@ export class DatabaseHandle {
     return answer as T[]
   }
 
-  // Writes the backup file at `source` into this database through SQLite, so
+  // Writes a whole copy of this database over the file at `destination`
+  // (chosen in the save dialog) in one step; the database stays open.
+  async backup(destination: string): Promise<void> {
+    await invokeHost<unknown>('plugin:sql|backup', { db: this.path, path: destination })
+  }
+
+  // Writes the backup file at `source` (picked in the open dialog) into this database through SQLite, so
   // every connection to it, in this window or another, sees whole data.
   async restore(source: string): Promise<void> {
     await invokeHost<unknown>('plugin:sql|restore', { db: this.path, path: source })

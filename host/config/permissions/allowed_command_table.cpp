@@ -64,6 +64,7 @@ constexpr AllowedCommand commands[] = {
     {"plugin:path|resolve", 1},
     {"plugin:path|resolve_directory", 1},
     {"plugin:resources|close", 1},
+    {"plugin:sql|backup", 1},
     {"plugin:sql|close", 2},
     {"plugin:sql|execute", 1},
     {"plugin:sql|load", 2},

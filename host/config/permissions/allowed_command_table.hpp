@@ -12,7 +12,7 @@ struct AllowedCommand {
   int grants;
 };
 
-// 107 commands, ordered by name.
+// 108 commands, ordered by name.
 std::span<const AllowedCommand> allowed_command_table();
 
 }  // namespace quillane

@@ -24,6 +24,7 @@ inline const std::vector<std::string>& main_window_capability() {
       "sql:allow-select",
       "sql:allow-execute",
       "sql:allow-restore",
+      "sql:allow-backup",
   };
   return references;
 }

@@ -125,7 +125,7 @@ PermissionManifest opener_manifest() {
 }
 
 PermissionManifest sql_manifest() {
-  PermissionManifest manifest = per_command({"close", "execute", "load", "restore", "select"});
+  PermissionManifest manifest = per_command({"backup", "close", "execute", "load", "restore", "select"});
   set_default(manifest, {"allow-close", "allow-load", "allow-select"});
   return manifest;
 }

@@ -37,23 +37,28 @@ bool FileAccessScope::matches(const Entry& entry, const std::filesystem::path& r
   return folder && *folder == resolved.parent_path();
 }
 
-std::optional<AdmittedFile> FileAccessScope::find(const std::filesystem::path& resolved, bool saved_only) const {
+std::optional<AdmittedFile> FileAccessScope::find(const std::filesystem::path& resolved,
+                                                  std::optional<Origin> only) const {
   std::lock_guard lock(mutex_);
   // The newest first: a file picked again in a folder made anew is admitted by that pick.
   for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
     const Entry& entry = *it;
-    if (saved_only && entry.origin != Origin::save_dialog) continue;
+    if (only && entry.origin != *only) continue;
     if (matches(entry, resolved)) return AdmittedFile{resolved.parent_path(), entry.file.name, entry.file.folder_identity};
   }
   return std::nullopt;
 }
 
 std::optional<AdmittedFile> FileAccessScope::admit(const std::filesystem::path& resolved) const {
-  return find(resolved, false);
+  return find(resolved, std::nullopt);
 }
 
 std::optional<AdmittedFile> FileAccessScope::admit_saved(const std::filesystem::path& resolved) const {
-  return find(resolved, true);
+  return find(resolved, Origin::save_dialog);
+}
+
+std::optional<AdmittedFile> FileAccessScope::admit_opened(const std::filesystem::path& resolved) const {
+  return find(resolved, Origin::open_dialog);
 }
 
 Outcome<FileDescriptor, FolderRefusal> open_admitted_folder(const AdmittedFile& file) {

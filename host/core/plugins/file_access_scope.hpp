@@ -54,8 +54,13 @@ class FileAccessScope {
   // The entry that admits the file a resolved (canonical_path) path names.
   std::optional<AdmittedFile> admit(const std::filesystem::path& resolved) const;
 
-  // The same, for files chosen in a save dialog during this run (the opener's path rule).
+  // The same, for files chosen in a save dialog during this run (the opener's
+  // path rule and the backup's destination).
   std::optional<AdmittedFile> admit_saved(const std::filesystem::path& resolved) const;
+
+  // The same, for files picked in an open dialog during this run (the file a
+  // restore reads).
+  std::optional<AdmittedFile> admit_opened(const std::filesystem::path& resolved) const;
 
  private:
   struct Entry {
@@ -63,7 +68,7 @@ class FileAccessScope {
     Origin origin;
   };
   bool matches(const Entry& entry, const std::filesystem::path& resolved) const;
-  std::optional<AdmittedFile> find(const std::filesystem::path& resolved, bool saved_only) const;
+  std::optional<AdmittedFile> find(const std::filesystem::path& resolved, std::optional<Origin> only) const;
 
   mutable std::mutex mutex_;
   std::vector<Entry> entries_;

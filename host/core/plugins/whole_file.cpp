@@ -69,13 +69,6 @@ FileOutcome<> write_all(int fd, std::span<const std::uint8_t> bytes) {
   return {};
 }
 
-std::string temporary_name(const std::filesystem::path& name) {
-  static std::atomic<unsigned> counter{0};
-  thread_local std::mt19937_64 random{std::random_device{}()};
-  return "." + name.string() + "." + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + "-" +
-         std::to_string(random() % 1000000) + ".tmp";
-}
-
 // Fails when what a name stands for (not following a link) is not a regular file.
 FileOutcome<> refuse_unless_regular(const struct stat& info) {
   if (S_ISREG(info.st_mode)) return {};
@@ -142,7 +135,7 @@ FileOutcome<> replace_file(int folder, const std::filesystem::path& name, const 
   std::string temporary;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-    temporary = temporary_name(name);
+    temporary = temporary_name_beside(name);
     fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                   exists ? 0600 : options.mode.value_or(0666));
     if (fd < 0 && errno != EEXIST) break;
@@ -208,6 +201,13 @@ FileOutcome<> write_bytes(const AdmittedFile& admitted, const FsOptions& options
 }
 
 }  // namespace
+
+std::string temporary_name_beside(const std::filesystem::path& name) {
+  static std::atomic<unsigned> counter{0};
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  return "." + name.string() + "." + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1)) + "-" +
+         std::to_string(random() % 1000000) + ".tmp";
+}
 
 Outcome<std::vector<std::uint8_t>> read_whole_file(const AdmittedFile& file, const std::filesystem::path& shown) {
   auto bytes = read_bytes(file);

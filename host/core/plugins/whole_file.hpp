@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "core/bridge/outcome.hpp"
@@ -25,6 +26,10 @@ namespace quillane {
 // Only a regular file is read: a pipe or a device could keep the read waiting
 // or never end it, so they are refused without waiting on them.
 Outcome<std::vector<std::uint8_t>> read_whole_file(const AdmittedFile& file, const std::filesystem::path& shown);
+
+// A name for a temporary file in the same folder as name, written whole and
+// then renamed over it; unlikely to be taken (created with O_EXCL all the same).
+std::string temporary_name_beside(const std::filesystem::path& name);
 
 Outcome<> write_whole_file(const AdmittedFile& file, const std::filesystem::path& shown, const FsOptions& options,
                            std::span<const std::uint8_t> bytes);

@@ -1,7 +1,15 @@
 #include "core/sql/backup_restore.hpp"
 
-#include <algorithm>
+#include <fcntl.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
+#include <utility>
+
+#include "core/plugins/file_descriptor.hpp"
+#include "core/plugins/system_error_text.hpp"
+#include "core/plugins/whole_file.hpp"
 #include "core/sql/migration_runner.hpp"
 #include "core/sql/schema_versions.hpp"
 #include "core/sql/sql_texts.hpp"
@@ -44,11 +52,66 @@ Outcome<std::string> first_text(sqlite3* db, const char* query) {
   return *row ? statement->text(0) : std::string();
 }
 
+// Whether the file that a pick admitted is still a regular file in the
+// folder picked: a link, a folder or a device put there since is not read.
+Outcome<std::filesystem::path> picked_file(const AdmittedFile& source) {
+  auto folder = open_admitted_folder(source);
+  if (!folder) {
+    if (folder.error().replaced) return Failure{sql_texts::forbidden_path_prefix + (source.folder / source.name).string()};
+    return not_a_backup(system_error_text(folder.error().error));
+  }
+  struct stat info {};
+  if (::fstatat(folder->get(), source.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    return not_a_backup(system_error_text(errno));
+  if (!S_ISREG(info.st_mode)) return not_a_backup("not a regular file");
+  return source.folder / source.name;
+}
+
+// A file: URI for SQLite, every byte but the unreserved ones and "/" escaped.
+std::string file_uri(const std::filesystem::path& path, const char* query) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string uri = "file:";
+  for (const unsigned char c : path.string()) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    }
+  }
+  return uri + "?" + query;
+}
+
+bool needs_a_writable_medium(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY;
+}
+
+// Opens the backup read-only. A file whose header asks for a write-ahead log
+// needs a writable folder to read even its first page (SQLite makes the log's
+// index beside it); on a medium that cannot be written it is opened as a
+// file that nothing changes, which reads what the file itself holds.
+Outcome<> open_backup(const std::filesystem::path& file, OwnedDatabase& opened) {
+  if (sqlite3_open_v2(file.c_str(), &opened.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    return not_a_backup(sql_texts::database_error(opened.db));
+  sqlite3_extended_result_codes(opened.db, 1);
+  const int probed = sqlite3_exec(opened.db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+  if (probed == SQLITE_OK) return {};
+  if (!needs_a_writable_medium(probed)) return not_a_backup(sql_texts::database_error(opened.db));
+  sqlite3_close(std::exchange(opened.db, nullptr));
+  if (sqlite3_open_v2(file_uri(file, "immutable=1").c_str(), &opened.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                      nullptr) != SQLITE_OK)
+    return not_a_backup(sql_texts::database_error(opened.db));
+  return {};
+}
+
 // The backup, read into a database of its own in memory and checked there.
-Outcome<> read_backup(const std::filesystem::path& source, sqlite3* copy) {
+Outcome<> read_backup(const AdmittedFile& source, sqlite3* copy) {
+  auto path = picked_file(source);
+  if (!path) return Failure{std::move(path).failure()};
   OwnedDatabase file;
-  if (sqlite3_open_v2(source.c_str(), &file.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-    return not_a_backup(sql_texts::database_error(file.db));
+  if (auto opened = open_backup(*path, file); !opened) return opened;
   if (auto copied = copy_database(file.db, copy, "main"); !copied) return not_a_backup(std::move(copied).failure());
   auto check = first_text(copy, "PRAGMA quick_check");
   if (!check) return not_a_backup(std::move(check).failure());
@@ -115,9 +178,54 @@ Outcome<> write_into(sqlite3* db, sqlite3* copy, const SchemaShape& tables) {
   return written;
 }
 
+Failure not_written(std::string reason) { return {sql_texts::backup_not_written_prefix + std::move(reason)}; }
+
+// Which side a failure of VACUUM INTO lies on: writing the new file (its
+// folder, its medium, a full disk) or reading the database.
+bool fails_on_the_destination(int code) {
+  switch (code & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM: return true;
+    default:
+      return code == SQLITE_IOERR || code == SQLITE_IOERR_WRITE || code == SQLITE_IOERR_FSYNC ||
+             code == SQLITE_IOERR_DIR_FSYNC || code == SQLITE_IOERR_TRUNCATE || code == SQLITE_IOERR_FSTAT ||
+             code == SQLITE_IOERR_CLOSE;
+  }
+}
+
+// VACUUM INTO the path; the path is bound, never part of the statement's text.
+Outcome<> vacuum_into(sqlite3* db, const std::filesystem::path& file) {
+  sqlite3_stmt* statement = nullptr;
+  int code = sqlite3_prepare_v2(db, "VACUUM INTO ?1", -1, &statement, nullptr);
+  if (code == SQLITE_OK) {
+    sqlite3_bind_text(statement, 1, file.c_str(), -1, SQLITE_TRANSIENT);
+    code = sqlite3_step(statement);
+    if (code == SQLITE_DONE) code = SQLITE_OK;
+  }
+  const std::string text = code == SQLITE_OK ? std::string() : sql_texts::database_error(db);
+  code = code == SQLITE_OK ? SQLITE_OK : sqlite3_extended_errcode(db);
+  sqlite3_finalize(statement);
+  if (code == SQLITE_OK) return {};
+  if (fails_on_the_destination(code)) return not_written(text);
+  return Failure{sql_texts::backup_not_read_prefix + text};
+}
+
+// The new file on disk before its name is: a crash after the rename must not
+// leave a name on pages that were never written. It keeps the mode of the
+// file it replaces.
+Outcome<> flush_new_file(int folder, const std::string& name, const struct stat* replaced) {
+  FileDescriptor file(::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (!file.valid()) return not_written(system_error_text(errno));
+  if (replaced && ::fchmod(file.get(), replaced->st_mode & 07777) != 0) return not_written(system_error_text(errno));
+  if (::fsync(file.get()) != 0) return not_written(system_error_text(errno));
+  return {};
+}
+
 }  // namespace
 
-Outcome<> restore_backup(sqlite3* db, const std::filesystem::path& source, const MigrationList& list) {
+Outcome<> restore_backup(sqlite3* db, const AdmittedFile& source, const MigrationList& list) {
   if (sqlite3_get_autocommit(db) == 0) return Failure{"a transaction is open on the database; the restore waits for none"};
   auto versions = schema_versions(list);
   if (!versions) return Failure{std::move(versions).failure()};
@@ -150,6 +258,33 @@ Outcome<> restore_backup(sqlite3* db, const std::filesystem::path& source, const
   if (auto written = write_into(db, copy.db, current); !written) return written;
   // The restored data goes into the database file itself, not only into its log.
   sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  return {};
+}
+
+Outcome<> write_backup(sqlite3* db, const AdmittedFile& destination, const std::filesystem::path& shown) {
+  auto opened = open_admitted_folder(destination);
+  if (!opened) {
+    if (opened.error().replaced) return Failure{sql_texts::forbidden_path_prefix + shown.string()};
+    return not_written(system_error_text(opened.error().error));
+  }
+  const int folder = opened->get();
+  struct stat existing {};
+  const bool replaces = ::fstatat(folder, destination.name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+  if (!replaces && errno != ENOENT) return not_written(system_error_text(errno));
+  if (replaces && S_ISDIR(existing.st_mode)) return not_written(system_error_text(EISDIR));
+  if (replaces && S_ISLNK(existing.st_mode)) return not_written(system_error_text(ELOOP));
+
+  const std::string temporary = temporary_name_beside(destination.name);
+  const auto abandon = [&](Failure why) {
+    ::unlinkat(folder, temporary.c_str(), 0);
+    return why;
+  };
+  if (auto written = vacuum_into(db, destination.folder / temporary); !written) return abandon(std::move(written).error());
+  if (auto flushed = flush_new_file(folder, temporary, replaces ? &existing : nullptr); !flushed)
+    return abandon(std::move(flushed).error());
+  if (::renameat(folder, temporary.c_str(), folder, destination.name.c_str()) != 0)
+    return abandon(not_written(system_error_text(errno)));
+  ::fsync(folder);  // best effort: the rename is already visible
   return {};
 }
 

@@ -1,5 +1,6 @@
-// A restore from a backup file into an open database, written by SQLite
-// itself: every connection to the file, in this process or another, sees the
+// A backup of an open database into a file, and a restore from such a file
+// into an open database, both written by SQLite itself: every connection to
+// the database, in this process or another, goes on undisturbed, and sees the
 // old data or the restored data, never a file replaced under it.
 #pragma once
 
@@ -8,15 +9,25 @@
 #include <filesystem>
 
 #include "core/bridge/outcome.hpp"
+#include "core/plugins/file_access_scope.hpp"
 #include "core/sql/migration.hpp"
 
 namespace quillane {
 
-// Reads source read-only into memory; takes it only when its tables are those
-// of one of list's schema versions and the list's migrations apply to it; and
-// then replaces every row of those tables in db with the migrated copy's, in
+// Writes a compacted copy of db (VACUUM INTO) to a new file beside
+// destination, flushes it, and renames it over destination in one step;
+// db stays open and is only read. On failure nothing is left but
+// destination as it was. The failure starts with
+// sql_texts::backup_not_written_prefix or backup_not_read_prefix, or is
+// "forbidden path: {shown}" when the folder picked was replaced since.
+Outcome<> write_backup(sqlite3* db, const AdmittedFile& destination, const std::filesystem::path& shown);
+
+// Reads source read-only into memory, also from a medium that cannot be
+// written (a file whose header asks for a log is then read as it lies); takes
+// it only when its tables are those of one of list's schema versions and the
+// list's migrations apply to it; and then replaces every row of those tables in db with the migrated copy's, in
 // one write transaction. A file refused as no backup fails with a text that
 // starts with sql_texts::not_a_backup_prefix; db is then untouched.
-Outcome<> restore_backup(sqlite3* db, const std::filesystem::path& source, const MigrationList& list);
+Outcome<> restore_backup(sqlite3* db, const AdmittedFile& source, const MigrationList& list);
 
 }  // namespace quillane

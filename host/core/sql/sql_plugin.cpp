@@ -5,6 +5,7 @@
 
 #include "core/bridge/arguments.hpp"
 #include "core/bridge/utf8.hpp"
+#include "core/plugins/canonical_path.hpp"
 #include "core/sql/backup_restore.hpp"
 #include "core/sql/connection_target.hpp"
 #include "core/sql/migration_runner.hpp"
@@ -12,11 +13,12 @@
 
 namespace quillane {
 SqlPlugin::SqlPlugin(std::filesystem::path app_config_folder, MigrationLists lists, ConnectionTimings timings,
-                     StatementThread statement_thread)
+                     StatementThread statement_thread, std::shared_ptr<const FileAccessScope> files)
     : folder_(std::move(app_config_folder)),
       timings_(timings),
       statement_thread_(statement_thread),
       restore_lists_(lists),
+      files_(std::move(files)),
       watchdog_(std::make_shared<AcquireWatchdog>()) {
   for (auto& [db, list] : lists) migrations_[db].list = std::move(list);
 }
@@ -25,7 +27,7 @@ SqlPlugin::~SqlPlugin() { on_exit(); }
 
 bool SqlPlugin::has_command(std::string_view command) const {
   return command == "load" || command == "execute" || command == "select" || command == "close" ||
-         command == "restore";
+         command == "backup" || command == "restore";
 }
 
 CommandResponse SqlPlugin::run(std::string_view command, const CommandRequest& request) {
@@ -45,6 +47,10 @@ bool SqlPlugin::accept(std::string_view command, CommandRequest& request,
   }
   if (command == "close") {
     close(request, reply);
+    return true;
+  }
+  if (command == "backup") {
+    backup(request, reply);
     return true;
   }
   if (command == "restore") {
@@ -178,6 +184,41 @@ void SqlPlugin::close(CommandRequest& request, const std::function<void(CommandR
   pending->done();
 }
 
+Outcome<AdmittedFile> SqlPlugin::picked(const std::string& path, FileAccessScope::Origin dialog) const {
+  const auto refused = [&] { return Failure{sql_texts::forbidden_path_prefix + path}; };
+  if (!files_) return refused();
+  const auto canonical = canonical_path(std::filesystem::path(path));
+  if (!canonical) return refused();
+  auto admitted =
+      dialog == FileAccessScope::Origin::save_dialog ? files_->admit_saved(*canonical) : files_->admit_opened(*canonical);
+  if (!admitted) return refused();
+  return std::move(*admitted);
+}
+
+void SqlPlugin::backup(CommandRequest& request, const std::function<void(CommandResponse)>& reply) {
+  Arguments args("backup", request.args);
+  const auto db = args.required_string("db");
+  const auto path = args.required_string("path");
+  if (args.failed()) {
+    reply(CommandResponse::fail(args.error()));
+    return;
+  }
+  auto destination = picked(*path, FileAccessScope::Origin::save_dialog);
+  if (!destination) {
+    reply(CommandResponse::fail(std::move(destination).failure()));
+    return;
+  }
+  const bool found = registry_.use(*db, [&](ConnectionWorker& worker) {
+    worker.submit(
+        [destination = std::move(*destination), shown = std::filesystem::path(*path)](Connection& connection) {
+          auto written = write_backup(connection.handle(), destination, shown);
+          return written ? CommandResponse::ok(true) : CommandResponse::fail(std::move(written).failure());
+        },
+        reply);
+  });
+  if (!found) reply(CommandResponse::fail(sql_texts::not_loaded(*db)));
+}
+
 void SqlPlugin::restore(CommandRequest& request, const std::function<void(CommandResponse)>& reply) {
   Arguments args("restore", request.args);
   const auto db = args.required_string("db");
@@ -191,14 +232,15 @@ void SqlPlugin::restore(CommandRequest& request, const std::function<void(Comman
     reply(CommandResponse::fail("database " + to_valid_utf8(*db) + " has no migrations to check a backup against"));
     return;
   }
-  const std::filesystem::path source(*path);
-  if (!source.is_absolute()) {
-    reply(CommandResponse::fail(sql_texts::not_a_backup_prefix + std::string("the path is not absolute")));
+  // Refused before anything is read: the answer then tells nothing of what lies there.
+  auto source = picked(*path, FileAccessScope::Origin::open_dialog);
+  if (!source) {
+    reply(CommandResponse::fail(std::move(source).failure()));
     return;
   }
   const bool found = registry_.use(*db, [&](ConnectionWorker& worker) {
     worker.submit(
-        [source, migrations = list->second](Connection& connection) {
+        [source = std::move(*source), migrations = list->second](Connection& connection) {
           auto restored = restore_backup(connection.handle(), source, migrations);
           return restored ? CommandResponse::ok(true) : CommandResponse::fail(std::move(restored).failure());
         },
@@ -216,8 +258,10 @@ void SqlPlugin::on_exit() {
 }
 
 std::shared_ptr<SqlPlugin> make_sql_plugin(std::filesystem::path app_config_folder, MigrationLists lists,
-                                           ConnectionTimings timings, StatementThread statement_thread) {
-  return std::make_shared<SqlPlugin>(std::move(app_config_folder), std::move(lists), timings, statement_thread);
+                                           ConnectionTimings timings, StatementThread statement_thread,
+                                           std::shared_ptr<const FileAccessScope> files) {
+  return std::make_shared<SqlPlugin>(std::move(app_config_folder), std::move(lists), timings, statement_thread,
+                                     std::move(files));
 }
 
 }  // namespace quillane

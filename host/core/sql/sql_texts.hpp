@@ -16,6 +16,12 @@ inline constexpr char path_not_unicode[] = "Problem creating fully qualified pat
 // The start of a restore's failure for a file that is no backup of the
 // database it was to restore; the page tells that apart from a failed write.
 inline constexpr char not_a_backup_prefix[] = "not a backup of this database: ";
+// The starts of a backup's failure: the destination could not be written
+// (its folder, its medium, a full disk), or the database could not be read.
+inline constexpr char backup_not_written_prefix[] = "the backup could not be written: ";
+inline constexpr char backup_not_read_prefix[] = "the database could not be read for the backup: ";
+// A file command's refusal of a path outside its part of the file-access scope.
+inline constexpr char forbidden_path_prefix[] = "forbidden path: ";
 
 std::string invalid_connection_url(std::string_view db);
 std::string not_loaded(std::string_view db);

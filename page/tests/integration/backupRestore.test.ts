@@ -1,4 +1,4 @@
-import { mkdtempSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs'
+import { copyFileSync, mkdtempSync, mkdirSync, rmSync, writeFileSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { afterAll, describe, expect, it } from 'vitest'
@@ -51,35 +51,19 @@ async function everything() {
 const sentSince = (mark: number) => host.transport.commands().slice(mark)
 
 describe('backup', () => {
-  it('writes a compacted copy through SQLite while the database stays open', async () => {
-    await makeClass({ name: '备份一班' })
-    const dest = join(scratch, 'fresh.db')
-    await host.allowPath(dest)
-    const mark = host.transport.sent.length
-    await expect(backupDatabase(dest)).resolves.toEqual({ ok: true, value: undefined })
-    expect(sentSince(mark)).toEqual(['plugin:sql|execute'])
-    expect(await classNamesIn(dest)).toContain('备份一班')
-  })
-
-  it('falls back to a file copy over an existing file, with every write in the copy', async () => {
-    const room = await makeClass({ name: '覆盖班' })
+  it.each([
+    { case: 'a new file', held: undefined },
+    { case: 'an existing file', held: 'an older backup that is longer than nothing at all' },
+  ])('writes $case with one command while the database stays open', async ({ held }) => {
+    const room = await makeClass({ name: '备份一班' })
     await addStudents(room.id, 5)
-    const dest = join(scratch, 'existing.db')
-    writeFileSync(dest, 'an older backup that is longer than nothing at all')
+    const dest = join(scratch, held ? 'existing.db' : 'fresh.db')
+    if (held) writeFileSync(dest, held)
     await host.allowPath(dest)
     const mark = host.transport.sent.length
     await expect(backupDatabase(dest)).resolves.toEqual({ ok: true, value: undefined })
-    expect(sentSince(mark)).toEqual([
-      'plugin:sql|execute', // VACUUM INTO, refused
-      'plugin:sql|select', // the log written back into the file
-      'plugin:sql|close',
-      'plugin:fs|read_file',
-      'plugin:fs|write_file',
-      'plugin:sql|load',
-      'plugin:sql|execute',
-    ])
-    expect(readFileSync(dest)).toEqual(readFileSync(join(host.dataFolder, 'seating.db')))
-    expect(await classNamesIn(dest)).toContain('覆盖班')
+    expect(sentSince(mark)).toEqual(['plugin:sql|backup'])
+    expect(await classNamesIn(dest)).toContain('备份一班')
     expect(unwrap(await listStudents(room.id))).toHaveLength(5)
   })
 
@@ -88,12 +72,16 @@ describe('backup', () => {
     const dest = join(oddFolder, 'Quillane备份.db')
     await host.allowPath(dest)
     await expect(backupDatabase(dest)).resolves.toEqual({ ok: true, value: undefined })
-    expect(await classNamesIn(dest)).toContain('覆盖班')
+    expect(await classNamesIn(dest)).toContain('备份一班')
   })
 
-  it('answers its fixed text for a folder that cannot be written, and the data layer goes on', async () => {
-    const dest = join(scratch, 'no such folder', 'backup.db')
+  it('answers its fixed text for a folder that is gone, and the data layer goes on', async () => {
+    // Chosen in the save dialog, then the folder went (a stick pulled out).
+    const folder = join(scratch, 'stick')
+    mkdirSync(folder)
+    const dest = join(folder, 'backup.db')
     await host.allowPath(dest)
+    rmSync(folder, { recursive: true })
     await expect(backupDatabase(dest)).resolves.toEqual({
       ok: false,
       error: { kind: 'db', message: '备份失败：目标路径不可写或磁盘错误' },
@@ -114,7 +102,7 @@ describe('restore', () => {
     await other.close(`sqlite:${foreign}`)
 
     for (const path of [text, foreign]) {
-      await host.allowPath(path)
+      await host.pickPath(path)
       await expect(restoreDatabase(path)).resolves.toEqual({
         ok: false,
         error: { kind: 'db', message: '所选文件不是有效的Quillane备份' },
@@ -142,7 +130,33 @@ describe('restore', () => {
     unwrap(await createRecord(kept.id, { name: '之后', rulesSnapshot: '{}', seats: '[]' }))
     expect(await everything()).not.toEqual(backedUp)
 
+    await host.pickPath(dest)
     await expect(restoreDatabase(dest)).resolves.toEqual({ ok: true, value: undefined })
     expect(await everything()).toEqual(backedUp)
+  })
+
+  it('refuses a path that no open dialog picked before reading it, in the words of read_file', async () => {
+    const before = await everything()
+    const unpickedFolder = join(scratch, 'never picked')
+    mkdirSync(unpickedFolder)
+    const made = join(scratch, 'made.db')
+    await host.allowPath(made)
+    unwrap(await backupDatabase(made))
+    const unpicked = join(unpickedFolder, 'backup.db')
+    copyFileSync(made, unpicked)
+    const readFileRefusal = (path: string) =>
+      host.transport.invoke('plugin:fs|read_file', { path }, {}).then(
+        () => 'read',
+        (refusal: unknown) => refusal,
+      )
+    for (const path of ['/etc/passwd', unpicked]) {
+      const refusal = await DatabaseHandle.get('sqlite:seating.db').restore(path).then(
+        () => 'restored',
+        (failure: unknown) => failure,
+      )
+      expect(refusal).toBe(`forbidden path: ${path}`)
+      expect(refusal).toBe(await readFileRefusal(path))
+      expect(await everything()).toEqual(before)
+    }
   })
 })

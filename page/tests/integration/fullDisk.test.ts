@@ -1,9 +1,22 @@
 // A real full disk: the application folder lives on a small tmpfs that the
 // test mounts (root only) and fills. SQLite then cannot write its log back
-// into the database file, so the file on disk alone is stale.
+// into the database file, so the file on disk alone is stale; and a backup
+// written onto it has no room.
 
 import { execFileSync } from 'node:child_process'
-import { closeSync, ftruncateSync, mkdirSync, mkdtempSync, openSync, rmSync, statSync, writeSync, writeFileSync } from 'node:fs'
+import {
+  closeSync,
+  ftruncateSync,
+  mkdirSync,
+  mkdtempSync,
+  openSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  statSync,
+  writeSync,
+  writeFileSync,
+} from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { afterAll, afterEach, beforeEach, describe, expect, it } from 'vitest'
@@ -78,6 +91,8 @@ describe.skipIf(!mountPoint)('on a full disk', () => {
     freeDisk()
     await closeDb()
     await host.stop()
+    // The disk is small: each test has it to itself.
+    rmSync(host.dataFolder, { recursive: true, force: true })
   })
   afterAll(() => {
     rmSync(outside, { recursive: true, force: true })
@@ -87,11 +102,16 @@ describe.skipIf(!mountPoint)('on a full disk', () => {
     }
   })
 
-  it('the file-copy backup fails with its text instead of copying a stale file', async () => {
+  it.each([
+    { case: 'an older backup', older: 'an older backup' },
+    { case: 'no file yet', older: undefined },
+  ])('a backup onto a full disk over $case leaves it as it was, and no other file', async ({ older }) => {
     const room = await makeClass({ name: '满盘班' })
     await writeIntoLog(room.id, 40)
-    const dest = join(outside, 'existing.db')
-    writeFileSync(dest, 'an older backup')
+    const stick = join(mountPoint!, 'stick')
+    mkdirSync(stick, { recursive: true })
+    const dest = join(stick, 'Quillane备份.db')
+    if (older) writeFileSync(dest, older)
     await host.allowPath(dest)
 
     fillDisk()
@@ -99,6 +119,8 @@ describe.skipIf(!mountPoint)('on a full disk', () => {
     freeDisk()
 
     expect(answer).toEqual({ ok: false, error: { kind: 'db', message: '备份失败：目标路径不可写或磁盘错误' } })
+    expect(readdirSync(stick)).toEqual(older ? ['Quillane备份.db'] : [])
+    if (older) expect(readFileSync(dest, 'utf8')).toBe(older)
     expect(unwrap(await listRecords(room.id))).toHaveLength(40)
     expect(await integrity()).toEqual({ integrity_check: 'ok' })
     // With room again, the same backup succeeds and holds every record.
@@ -108,6 +130,7 @@ describe.skipIf(!mountPoint)('on a full disk', () => {
       { cnt: 40 },
     ])
     await copy.close(`sqlite:${dest}?mode=ro`)
+    rmSync(stick, { recursive: true, force: true })
   })
 
   it('the restore leaves the old database whole rather than a new file beside an old log', async () => {
@@ -123,6 +146,7 @@ describe.skipIf(!mountPoint)('on a full disk', () => {
 
     // Room for the small backup file, none for writing the log back.
     fillDisk(statSync(backup).size + 64 * 1024)
+    await host.pickPath(backup)
     const answer = await restoreDatabase(backup)
     freeDisk()
 

@@ -1,10 +1,12 @@
-// A restore while a second window (another process) has the same seating.db
-// open and goes on writing to it: the file must stay whole for both.
+// A backup and a restore while a second window (another process) has the same
+// seating.db open and goes on writing to it: every file must stay whole.
+import { readFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { backupDatabase, restoreDatabase } from '../../data/backup'
 import { listClasses } from '../../data/classRepository'
 import { makeClass, unwrap } from './testing/fixtures'
+import { DatabaseHandle } from '../../platform/database'
 import { startTestHost, useTestHost, type TestHostSession } from './testing/testHost'
 
 const host = useTestHost()
@@ -45,7 +47,7 @@ describe('a restore beside a second window that keeps writing', () => {
     const writer = (async () => {
       for (let i = 0; writing; i++) await insertClass(`还原时写的班${i}`).catch((failure) => failures.push(failure))
     })()
-    await host.allowPath(dest)
+    await host.pickPath(dest)
     const restored = await restoreDatabase(dest)
     writing = false
     await writer
@@ -66,5 +68,39 @@ describe('a restore beside a second window that keeps writing', () => {
     const names = unwrap(await listClasses()).map((item) => item.name)
     expect(names).toContain('备份里的班')
     expect(names.filter((name) => name.startsWith('第二个窗口的班'))).toEqual([])
+  })
+})
+
+describe('a backup beside a second window that keeps writing', () => {
+  it('writes over the last backup a whole file without the log mark, with the database open', async () => {
+    const dest = join(host.dataFolder, '..', 'Quillane备份.db')
+    await host.allowPath(dest)
+    unwrap(await backupDatabase(dest)) // the second backup to the proposed name replaces this one
+    await makeClass({ name: '第二次备份前的班' })
+
+    let writing = true
+    const failures: unknown[] = []
+    let written = 0
+    const writer = (async () => {
+      for (let i = 0; writing; i++) {
+        await insertClass(`备份时写的班${i}`).then(() => (written += 1), (failure) => failures.push(failure))
+      }
+    })()
+    while (written < 5) await new Promise((resolve) => setImmediate(resolve))
+    const answer = await backupDatabase(dest)
+    writing = false
+    await writer
+    expect(answer).toEqual({ ok: true, value: undefined })
+    expect(failures).toEqual([])
+
+    expect(readFileSync(dest).subarray(18, 20)).toEqual(Buffer.from([1, 1]))
+    const copy = await DatabaseHandle.load(`sqlite:${dest}?mode=ro`)
+    try {
+      expect(await copy.select('PRAGMA integrity_check')).toEqual([{ integrity_check: 'ok' }])
+      const names = (await copy.select('SELECT name FROM classes')).map((row) => row.name)
+      expect(names).toContain('第二次备份前的班')
+    } finally {
+      await copy.close(`sqlite:${dest}?mode=ro`)
+    }
   })
 })

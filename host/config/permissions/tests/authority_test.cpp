@@ -34,7 +34,7 @@ class AuthorityTest : public ::testing::Test {
 };
 
 TEST_F(AuthorityTest, AdmitsEveryGrantedCommandFromTheLocalPageInTheMainWindow) {
-  ASSERT_EQ(allowed_command_table().size(), 107u);
+  ASSERT_EQ(allowed_command_table().size(), 108u);
   for (const AllowedCommand& command : allowed_command_table()) {
     EXPECT_EQ(check(std::string(command.name)), std::nullopt) << command.name;
     EXPECT_EQ(authority->matching_grants(command.name, main_window()).size(), static_cast<std::size_t>(command.grants));

@@ -21,7 +21,7 @@ TEST(ManifestTable, HoldsTheManifestsWithTheirPermissionsAndGroups) {
       {"core", 0, 0},         {"core:app", 30, 0},  {"core:event", 8, 0},   {"core:image", 10, 0},
       {"core:menu", 44, 0},   {"core:path", 16, 0}, {"core:resources", 2, 0}, {"core:tray", 24, 0},
       {"core:webview", 36, 0}, {"core:window", 156, 0}, {"dialog", 10, 0}, {"fs", 140, 151},
-      {"opener", 7, 0},       {"sql", 10, 0},
+      {"opener", 7, 0},       {"sql", 12, 0},
   };
   const ManifestTable& table = manifest_table();
   ASSERT_EQ(table.size(), 14u);
@@ -35,7 +35,7 @@ TEST(ManifestTable, HoldsTheManifestsWithTheirPermissionsAndGroups) {
     permissions += manifest.permissions.size();
     groups += manifest.groups.size();
   }
-  EXPECT_EQ(permissions, 493u);
+  EXPECT_EQ(permissions, 495u);
   EXPECT_EQ(groups, 151u);
 }
 
@@ -105,7 +105,7 @@ TEST(MainWindowCapability, ResolvesToExactlyTheAllowedCommandTable) {
     const std::string area = name.substr(7, name.find('|') - 7);
     ++per_area[area == "dialog" || area == "opener" || area == "sql" || area == "fs" ? area : "core"];
   }
-  EXPECT_EQ(per_area, (std::map<std::string, int>{{"core", 92}, {"dialog", 3}, {"opener", 3}, {"sql", 5}, {"fs", 4}}));
+  EXPECT_EQ(per_area, (std::map<std::string, int>{{"core", 92}, {"dialog", 3}, {"opener", 3}, {"sql", 6}, {"fs", 4}}));
 
   const PermissionSet set = build_permission_set();
   ASSERT_EQ(resolved.global_scopes.size(), set.global_scopes.size());

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/bridge/dispatcher.hpp"
+#include "core/plugins/file_access_scope.hpp"
 #include "core/sql/seating_migrations.hpp"
 #include "core/sql/sql_plugin.hpp"
 
@@ -65,7 +66,7 @@ class SqlServiceTest : public ::testing::Test {
 
   // A fresh process as far as the service is concerned: new plugin, new lists.
   void start(MigrationLists lists = {{seating_database, seating_migrations()}}) {
-    plugin = make_sql_plugin(config_folder, std::move(lists), timings);
+    plugin = make_sql_plugin(config_folder, std::move(lists), timings, StatementThread::connection_worker, files);
     dispatcher = std::make_unique<Dispatcher>(std::vector<std::shared_ptr<Plugin>>{plugin}, nullptr,
                                               std::make_shared<WorkerPool>(4));
   }
@@ -109,6 +110,8 @@ class SqlServiceTest : public ::testing::Test {
   std::filesystem::path config_folder = root / "config" / "com.quillane.app";
   std::filesystem::path seating_file = config_folder / "seating.db";
   ConnectionTimings timings;
+  // What backup and restore may reach: a test adds picks as the dialogs do.
+  std::shared_ptr<FileAccessScope> files = std::make_shared<FileAccessScope>();
   std::shared_ptr<SqlPlugin> plugin;
   std::unique_ptr<Dispatcher> dispatcher;
 };

@@ -10,8 +10,11 @@ export interface TestHostSession {
   // The application folder: seating.db lives here.
   dataFolder: string
   transport: RecordingBridge
-  // Lets the file commands reach `path`, as a pick in a dialog does.
+  // Lets the file commands reach `path`, as a choice in the save dialog does
+  // (a backup's destination).
   allowPath(path: string): Promise<void>
+  // Picks `path` in the open dialog (a file to restore).
+  pickPath(path: string): Promise<void>
   stop(): Promise<void>
 }
 
@@ -20,19 +23,21 @@ export async function startTestHost(options: { dataFolder?: string } = {}): Prom
   const { origin, key } = host
   const transport = recordingBridge(`${origin}/ipc/`, key)
   globalThis.__QUILLANE_IPC__ = transport
+  async function answerDialog(dialog: 'open' | 'save', path: string): Promise<void> {
+    const answer = await fetch(`${origin}/__test/dialogs`, {
+      method: 'POST',
+      headers: { 'Content-Type': 'application/json', 'Quillane-Invoke-Key': key },
+      body: JSON.stringify({ [dialog]: [path] }),
+    })
+    if (!answer.ok) throw new Error(`scripting the dialog failed: ${answer.status}`)
+    await transport.invoke(`plugin:dialog|${dialog}`, { options: {} }, {})
+  }
 
   return {
     dataFolder: host.dataFolder,
     transport,
-    async allowPath(path) {
-      const answer = await fetch(`${origin}/__test/dialogs`, {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json', 'Quillane-Invoke-Key': key },
-        body: JSON.stringify({ save: [path] }),
-      })
-      if (!answer.ok) throw new Error(`scripting the dialog failed: ${answer.status}`)
-      await transport.invoke('plugin:dialog|save', { options: {} }, {})
-    },
+    allowPath: (path) => answerDialog('save', path),
+    pickPath: (path) => answerDialog('open', path),
     async stop() {
       globalThis.__QUILLANE_IPC__ = undefined
       await host.stop()
