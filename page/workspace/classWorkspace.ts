@@ -15,6 +15,7 @@ import { readRecord, type GroupingInputs, type GroupLayoutInputs } from './recor
 import { createRosterActions } from './roster/rosterActions'
 import { initialStudentForm } from './roster/studentForm'
 import { createSeatingActions } from './seating/seatingActions'
+import { indexStudents } from './studentIndex'
 
 export type WorkspaceTab = 'roster' | 'seating' | 'grouping'
 
@@ -72,7 +73,7 @@ export function createClassWorkspace(classId: number, recordIdText: unknown) {
   })
 
   const currentClass = computed(() => classStore.classes.find((schoolClass) => schoolClass.id === classId))
-  const studentById = computed(() => new Map(studentStore.students.map((student) => [student.id, student])))
+  const studentById = computed(() => indexStudents(studentStore.students))
 
   /** The unsaved mark of the chart of the seating tab's current layout. */
   const seatingUnsaved = computed(() =>

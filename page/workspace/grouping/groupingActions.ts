@@ -7,9 +7,8 @@ import type { ClassWorkspace } from '../classWorkspace'
 import { exportWorkbook } from '../exportWorkbook'
 import { groupingPayload } from '../recordCodec'
 import { engineStudent } from '../../data/engineStudent'
-import { groupSizeNotice, readGroupSize } from '../groupOptions'
+import { emptyRosterNotice, groupSizeNotice, readGroupSize } from '../groupOptions'
 
-export const emptyRosterNotice = '名单为空，请先添加学生'
 const saveFailedFallback = '保存排座记录失败'
 
 export function createGroupingActions(workspace: ClassWorkspace) {

@@ -15,6 +15,7 @@ import type { ClassWorkspace } from '../classWorkspace'
 import { areaChartPayload, gridChartPayload, type GroupLayoutInputs } from '../recordCodec'
 import { capacityNotice, groupInputProblem, swapGroupSeats as exchangeAreaSeats } from './groupLayout'
 import { saveDialogFor } from './saveMode'
+import { emptyRosterNotice } from '../groupOptions'
 
 
 export function createSeatingActions(workspace: ClassWorkspace) {
@@ -35,7 +36,7 @@ export function createSeatingActions(workspace: ClassWorkspace) {
     const schoolClass = workspace.currentClass.value
     if (!schoolClass) return
     if (studentStore.students.length === 0) {
-      toastInfo('名单为空，请先添加学生')
+      toastInfo(emptyRosterNotice)
       return
     }
     const options = state.groupLayoutOptions
@@ -54,7 +55,7 @@ export function createSeatingActions(workspace: ClassWorkspace) {
     })
     if (!result.ok) {
       // The inputs were checked above, so only capacity is left.
-      if (result.reason === 'capacity') toastInfo(capacityNotice(result, options.layoutCols, schoolClass.colCount))
+      if (result.reason === 'capacity') toastInfo(capacityNotice(result))
       return
     }
     state.groupAreas = result.areas
