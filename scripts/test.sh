@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test level:
 # host unit tests (CTest, including the window smoke test under Xvfb),
+# the page's lint (ESLint; each file linted counts once, failing on any finding),
 # page unit tests, page integration tests against the test host, end-to-end
 # tests in Chromium, and a short run of the page benchmarks.
 set -uo pipefail
@@ -39,6 +40,17 @@ run_vitest() {  # $1: label, rest: npm script and args
     failed=$((failed + 1))
   fi
 }
+
+echo "== page: lint"
+# A file with a finding counts as one failure; the findings are printed only then.
+(cd "$here/page" && npx eslint . --max-warnings 0 --format json --output-file "$results/lint.json") ||
+  { status=1; (cd "$here/page" && npx eslint .); }
+read -r p f < <(node -e '
+  const files = require(process.argv[1]);
+  const bad = files.filter((file) => file.errorCount + file.warningCount > 0).length;
+  console.log(files.length - bad, bad);
+' "$results/lint.json" 2>/dev/null || echo "0 1")
+passed=$((passed + p)); failed=$((failed + f))
 
 export QUILLANE_TEST_HOST="$here/build/tools/quillane-test-host"
 run_vitest unit

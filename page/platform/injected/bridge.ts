@@ -16,7 +16,6 @@ interface MessageChannel {
 }
 
 declare global {
-  // eslint-disable-next-line no-var
   var webkit: { messageHandlers?: { quillane?: MessageChannel } } | undefined
 }
 
