@@ -31,7 +31,7 @@ channel_figures() {
 # during three visits.
 records_figures() {
   (cd "$here/page" && QUILLANE_TEST_HOST="$here/build/tools/quillane-test-host" \
-    npx vitest run --config vitest.bench.config.ts --project scale --reporter=dot fixture-build)
+    npx vitest run --config vitest.bench.config.ts --project fixture --reporter=dot)
   xvfb-run -a -s "-screen 0 1280x900x24" \
     node "$here/tools/window-bench/records_rounds.mjs" "$bench/quillane_bench_bare" "$bench/quillane_bench_window" \
     "$here/page/dist" "$here/build/bench/scale/window-bench.json" "$rounds"

@@ -2,9 +2,10 @@
 # Installs what is missing, builds, and runs every test level:
 # the scripts' own test (the project's Node.js), host unit tests (CTest,
 # including the window smoke test under Xvfb), the host's unit tests again
-# under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), page
-# unit tests, page integration tests against the test host, end-to-end tests
-# in Chromium, and a short run of the page benchmarks.
+# under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), the
+# page's lint (ESLint, one check: any finding fails it),
+# page unit tests, page integration tests against the test host, end-to-end
+# tests in Chromium, and a short run of the page benchmarks.
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 passed=0; failed=0; status=0
@@ -61,6 +62,10 @@ run_vitest() {  # $1: label, rest: npm script and args
     failed=$((failed + 1))
   fi
 }
+
+echo "== page: lint"
+# The lint counts as one check in the total; its findings are printed when it fails.
+if (cd "$here/page" && npx eslint . --max-warnings 0); then passed=$((passed + 1)); else failed=$((failed + 1)); status=1; fi
 
 export QUILLANE_TEST_HOST="$here/build/tools/quillane-test-host"
 run_vitest unit

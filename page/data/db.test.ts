@@ -102,6 +102,35 @@ describe('the database handle', () => {
   })
 })
 
+describe('a transaction on the shared connection', () => {
+  it('holds the other operations\' statements back until it has ended, and runs one transaction at a time', async () => {
+    let releaseInsert!: () => void
+    const { bridge, db } = await freshData((call) => {
+      const query = (call.payload as { query?: string }).query
+      if (query === 'INSERT 1') return new Promise((resolve) => (releaseInsert = () => resolve([1, 1])))
+      return hostAnswers(call)
+    })
+    const { inTransaction } = await import('./repository')
+    const rollback = { log: '回滚失败' }
+    const first = db.withDatabase((handle) =>
+      inTransaction(handle, async () => {
+        await handle.execute('INSERT 1')
+        await handle.execute('INSERT 2')
+      }, rollback),
+    )
+    await vi.waitFor(() => expect(releaseInsert).toBeDefined())
+    const other = db.withDatabase((handle) => handle.select('SELECT other'))
+    const second = db.withDatabase((handle) => inTransaction(handle, () => handle.execute('INSERT 3'), rollback))
+    await new Promise((resolve) => setTimeout(resolve, 5))
+    releaseInsert()
+    await Promise.all([first, other, second])
+    const queries = bridge.calls.map((call) => (call.payload as { query?: string }).query).filter((query) => query && !query.startsWith('PRAGMA'))
+    expect(queries.slice(0, 4)).toEqual(['BEGIN', 'INSERT 1', 'INSERT 2', 'COMMIT'])
+    expect(queries.slice(4).sort()).toEqual(['BEGIN', 'COMMIT', 'INSERT 3', 'SELECT other'].sort())
+    expect(queries.slice(4).filter((query) => query !== 'SELECT other')).toEqual(['BEGIN', 'INSERT 3', 'COMMIT'])
+  })
+})
+
 describe('the repository guard', () => {
   it('answers a failure or a row of the wrong shape with the fixed text and one log line', async () => {
     let rows: unknown = []

@@ -4,7 +4,7 @@
 
 import type { DatabaseHandle, RowObject } from '../platform/database'
 import { failureText } from '../platform/failureText'
-import { withDatabase } from './db'
+import { asTheTransaction, withDatabase } from './db'
 import { logger } from './logger'
 import { dbError, errResult, okResult, type Result } from './result'
 
@@ -51,11 +51,21 @@ export async function readBackInserted<T>(
 
 // Runs `work` between "BEGIN" and "COMMIT". The host runs a database's
 // statements on one connection in the order sent, so everything `work` sends
-// meanwhile is inside. When the work or the commit fails, "ROLLBACK" is sent
-// and the failure goes on to the caller; a failing rollback is only logged
-// with `rollback.log`, since the caller answers the failure that caused it.
-// A failing "BEGIN" goes to the caller with no rollback sent.
-export async function inTransaction<T>(
+// meanwhile is inside, and the other operations' statements wait until the
+// transaction has ended (`asTheTransaction`). When the work or the commit
+// fails, "ROLLBACK" is sent and the failure goes on to the caller; a failing
+// rollback is only logged with `rollback.log`, since the caller answers the
+// failure that caused it. A failing "BEGIN" goes to the caller with no
+// rollback sent.
+export function inTransaction<T>(
+  db: DatabaseHandle,
+  work: () => Promise<T>,
+  rollback: { log: string; context?: LogContext },
+): Promise<T> {
+  return asTheTransaction(db, () => transaction(db, work, rollback))
+}
+
+async function transaction<T>(
   db: DatabaseHandle,
   work: () => Promise<T>,
   rollback: { log: string; context?: LogContext },

@@ -51,11 +51,11 @@ describe('layoutGroupAreas', () => {
   })
 
   it.each([
-    { name: '40 students on 7 rows', fields: { rows: 7, cols: 8 }, needed: 9, available: 7 },
-    { name: '4 columns for 3 areas', fields: { cols: 4 }, needed: 5, available: 4 },
-    { name: '40 students on 8 rows of 7 columns', fields: { rows: 8, cols: 7 }, needed: 18, available: 8 },
-  ])('fails for lack of space: $name', ({ fields, needed, available }) => {
-    expect(layoutGroupAreas(makeRoster(40), layout(fields))).toEqual({ ok: false, reason: 'capacity', needed, available })
+    { name: '40 students on 7 rows', fields: { rows: 7, cols: 8 }, lacking: 'rows', needed: 9, available: 7 },
+    { name: '4 columns for 3 areas', fields: { cols: 4 }, lacking: 'cols', needed: 5, available: 4 },
+    { name: '40 students on 8 rows of 7 columns', fields: { rows: 8, cols: 7 }, lacking: 'rows', needed: 18, available: 8 },
+  ])('fails for lack of space: $name', ({ fields, lacking, needed, available }) => {
+    expect(layoutGroupAreas(makeRoster(40), layout(fields))).toEqual({ ok: false, reason: 'capacity', lacking, needed, available })
   })
 
   it.each([

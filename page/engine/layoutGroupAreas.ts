@@ -13,7 +13,7 @@ import type {
  * Forms the groups and gives each an area of equal width and height on the
  * class grid, layoutCols areas side by side with one empty column between
  * them, area rows touching. Fails with "capacity" when the columns (w < 1) or
- * the rows run out, and with "invalid_option" for a group size or an areas per
+ * the rows run out, naming which in `lacking`, and with "invalid_option" for a group size or an areas per
  * row that is not a whole number of at least 1.
  */
 export function layoutGroupAreas(
@@ -27,12 +27,12 @@ export function layoutGroupAreas(
   const groups = makeGroups(students, { groupSize, strategy, remainder, seed })
   const width = Math.floor((cols - (layoutCols - 1)) / layoutCols)
   // Written as "not at least" so that a grid size that is not a number fails too.
-  if (!(width >= 1)) return { ok: false, reason: 'capacity', needed: 2 * layoutCols - 1, available: cols }
+  if (!(width >= 1)) return { ok: false, reason: 'capacity', lacking: 'cols', needed: 2 * layoutCols - 1, available: cols }
 
   const largest = Math.max(0, ...groups.map((group) => group.length))
   const height = Math.ceil(largest / width)
   const rowsNeeded = Math.ceil(groups.length / layoutCols) * height
-  if (!(rowsNeeded <= rows)) return { ok: false, reason: 'capacity', needed: rowsNeeded, available: rows }
+  if (!(rowsNeeded <= rows)) return { ok: false, reason: 'capacity', lacking: 'rows', needed: rowsNeeded, available: rows }
 
   const areas = groups.map((group, x) => areaOf(group, x, layoutCols, width, height))
   return { ok: true, areas, groups }

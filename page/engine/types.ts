@@ -13,9 +13,13 @@ export type SortRule =
   | 'score_balance'
   | 'random'
 
-export type GroupingStrategy = 'random' | 'gender_balanced' | 'score_balanced'
+/** The grouping strategies and remainder modes, in the order the screens offer them. */
+export const groupingStrategies = ['random', 'gender_balanced', 'score_balanced'] as const
+export const remainderModes = ['new_group', 'merge_front'] as const
 
-export type RemainderMode = 'new_group' | 'merge_front'
+export type GroupingStrategy = (typeof groupingStrategies)[number]
+
+export type RemainderMode = (typeof remainderModes)[number]
 
 /** A student reduced to what arranging needs; the engine reads id, gender, heightCm, score, focusFront. */
 export interface SeatStudent {
@@ -136,5 +140,5 @@ export type InvalidGroupOption = 'groupSize' | 'layoutCols'
 
 export type GroupLayoutResult =
   | { ok: true; areas: GroupArea[]; groups: StudentGroup[] }
-  | { ok: false; reason: 'capacity'; needed: number; available: number }
+  | { ok: false; reason: 'capacity'; lacking: 'cols' | 'rows'; needed: number; available: number }
   | { ok: false; reason: 'invalid_option'; option: InvalidGroupOption }

@@ -4,15 +4,14 @@ import { flushPromises, mount } from '@vue/test-utils'
 import { createMemoryHistory } from 'vue-router'
 import App from './App.vue'
 import { createAppRouter } from './router'
-import { stubStores, type StubbedClassStore, type StubbedRecordStore } from './testing/stubbedStores'
+import { stubStores, type StubbedClassStore } from './testing/stubbedStores'
 
 let classStore: StubbedClassStore
-let recordStore: StubbedRecordStore
 // The frame is under test here, not the class workspace behind the route.
 vi.mock('../workspace/ClassDetailPage.vue', () => ({ default: { render: () => null } }))
 
 beforeEach(() => {
-  ;({ classStore, recordStore } = stubStores())
+  ;({ classStore } = stubStores())
 })
 
 async function mountAt(path: string) {

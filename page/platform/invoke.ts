@@ -28,7 +28,6 @@ export interface HostTransport {
 }
 
 declare global {
-  // eslint-disable-next-line no-var
   var __QUILLANE_IPC__: HostTransport | undefined
 }
 

@@ -1,22 +1,22 @@
-// The class page's own state and the tabs' actions, made afresh on every entry
-// and shared by the three tabs through provide/inject. What outlasts the page
+// The class page's workspace, made afresh on every entry and shared by the
+// three tabs through provide/inject: the page's own slice (the tab shown), the
+// three tabs, each owning its slice of the state (`workspaceState.ts`
+// describes them all), and the loading on entry. What outlasts the page
 // (classes, roster, rules, exclusion pairs, the grid chart) stays in the stores.
 import { computed, inject, provide, reactive, ref, type InjectionKey } from 'vue'
-import type { GroupArea, StudentGroup } from '../engine'
 import { getRecord } from '../data/recordRepository'
-import { getRuleConfig } from '../data/ruleConfigRepository'
 import { logger } from '../data/logger'
 import { useClassStore } from '../data/stores/class'
 import { useSeatingStore } from '../data/stores/seating'
 import { useStudentStore } from '../data/stores/student'
-import type { LayoutMode, Student } from '../data/types'
-import { createGroupingActions } from './grouping/groupingActions'
-import { readRecord, type GroupingInputs, type GroupLayoutInputs } from './recordCodec'
-import { createRosterActions } from './roster/rosterActions'
-import { initialStudentForm } from './roster/studentForm'
-import { createSeatingActions } from './seating/seatingActions'
+import { createGroupingTab } from './grouping/groupingActions'
+import { readRecord } from './recordCodec'
+import { createRosterTab } from './roster/rosterActions'
+import { createSeatingTab } from './seating/seatingActions'
+import { indexStudents } from './studentIndex'
+import type { PageSlice, WorkspaceContext, WorkspaceTab } from './workspaceState'
 
-export type WorkspaceTab = 'roster' | 'seating' | 'grouping'
+export type { WorkspaceTab } from './workspaceState'
 
 export const workspaceTabs: { key: WorkspaceTab; label: string }[] = [
   { key: 'roster', label: '名单' },
@@ -37,55 +37,30 @@ export function createClassWorkspace(classId: number, recordIdText: unknown) {
   const studentStore = useStudentStore()
   const seatingStore = useSeatingStore()
 
-  const state = reactive({
+  const state = reactive<PageSlice>({ classId, activeTab: 'roster' })
+
+  const shared = {
     classId,
-    activeTab: 'roster' as WorkspaceTab,
-    // roster tab
-    studentDialogOpen: false,
-    editingStudent: null as Student | null,
-    studentForm: initialStudentForm(),
-    importDialogOpen: false,
-    selectedIds: new Set<number>(),
-    deleteDialogOpen: false,
-    deleting: false,
-    // seating tab
-    rulePanelOpen: false,
-    unsavedDialogOpen: false,
-    showName: true,
-    nameDialogOpen: false,
-    recordName: '',
-    loadedRecordId: null as number | null,
-    loadedRecordLayout: null as LayoutMode | null,
-    saveModeDialogOpen: false,
-    seatingLayout: 'grid' as LayoutMode,
-    groupLayoutOptions: { groupSize: 6, layoutCols: 3, strategy: 'random', remainder: 'new_group' } as GroupLayoutInputs,
-    groupAreas: null as GroupArea[] | null,
-    // The inputs the shown areas were made with, which a save stores; the
-    // inputs themselves may have been changed or cleared since.
-    groupAreasMadeWith: null as GroupLayoutInputs | null,
-    groupLayoutDirty: false,
-    // grouping tab
-    groupingOptions: { groupSize: 6, strategy: 'random', remainder: 'new_group' } as GroupingInputs,
-    groups: null as StudentGroup[] | null,
-    groupingDirty: false,
-    pendingTab: null as WorkspaceTab | null,
-  })
-
-  const currentClass = computed(() => classStore.classes.find((schoolClass) => schoolClass.id === classId))
-  const studentById = computed(() => new Map(studentStore.students.map((student) => [student.id, student])))
-
-  /** The unsaved mark of the chart of the seating tab's current layout. */
-  const seatingUnsaved = computed(() =>
-    state.seatingLayout === 'grid' ? seatingStore.dirty : state.groupLayoutDirty,
-  )
+    currentClass: computed(() => classStore.classes.find((schoolClass) => schoolClass.id === classId)),
+    studentById: computed(() => indexStudents(studentStore.students)),
+    classStore,
+    studentStore,
+    seatingStore,
+  }
+  // The tabs change tab through switchTab and its guard; showTab is the guard's own answer.
+  const context: WorkspaceContext = {
+    ...shared,
+    showTab: (key) => {
+      state.activeTab = key
+    },
+  }
+  const roster = createRosterTab(context)
+  const seating = createSeatingTab(context)
+  const grouping = createGroupingTab(context, () => seating.state.showName)
 
   function switchTab(key: WorkspaceTab): void {
     // Only leaving the seating tab with an unsaved chart asks first.
-    if (state.activeTab === 'seating' && key !== 'seating' && seatingUnsaved.value) {
-      state.pendingTab = key
-      state.unsavedDialogOpen = true
-      return
-    }
+    if (state.activeTab === 'seating' && key !== 'seating' && seating.holdLeaving(key)) return
     state.activeTab = key
   }
 
@@ -97,27 +72,17 @@ export function createClassWorkspace(classId: number, recordIdText: unknown) {
     }
     const { chart } = reading
     if (chart.kind === 'grouping') {
-      state.groups = chart.groups
-      state.groupingDirty = false
+      grouping.showGroups(chart.groups)
       state.activeTab = 'grouping'
     } else if (chart.kind === 'area') {
-      state.groupAreas = chart.areas
-      state.groupAreasMadeWith = reading.madeWith ?? null
-      state.groupLayoutDirty = false
-      state.seatingLayout = 'group'
-      state.loadedRecordId = recordId
-      state.loadedRecordLayout = 'group'
+      seating.showAreaChart(recordId, chart.areas, reading.madeWith ?? null)
       state.activeTab = 'seating'
     } else {
-      seatingStore.assignments = chart.assignments
-      seatingStore.dirty = false
-      state.seatingLayout = 'grid'
-      state.loadedRecordId = recordId
-      state.loadedRecordLayout = 'grid'
+      seating.showGridChart(recordId, chart.assignments)
       state.activeTab = 'seating'
     }
     if (reading.log) logger.error(reading.log, new Error(reading.log), { recordId })
-    if (reading.showName !== null) state.showName = reading.showName
+    if (reading.showName !== null) seating.setShowName(reading.showName)
   }
 
   const loading = ref(false)
@@ -128,8 +93,7 @@ export function createClassWorkspace(classId: number, recordIdText: unknown) {
       seatingStore.reset()
       if (classStore.classes.length === 0) await classStore.refresh()
       await studentStore.refresh(classId)
-      const rules = await getRuleConfig(classId)
-      if (rules.ok) seatingStore.rules = rules.value
+      await seatingStore.loadRules(classId)
       await seatingStore.loadExclusions(classId)
       const recordId = recordIdFromQuery(recordIdText)
       if (recordId === null) return
@@ -142,14 +106,12 @@ export function createClassWorkspace(classId: number, recordIdText: unknown) {
   }
 
   return {
+    ...shared,
     state,
     loading,
-    currentClass,
-    studentById,
-    seatingUnsaved,
-    classStore,
-    studentStore,
-    seatingStore,
+    roster,
+    seating,
+    grouping,
     switchTab,
     loadWorkspace,
   }
@@ -157,26 +119,11 @@ export function createClassWorkspace(classId: number, recordIdText: unknown) {
 
 export type ClassWorkspace = ReturnType<typeof createClassWorkspace>
 
-/** What each tab does with the workspace, made once with it. */
-export function createWorkspaceActions(workspace: ClassWorkspace) {
-  return {
-    roster: createRosterActions(workspace),
-    seating: createSeatingActions(workspace),
-    grouping: createGroupingActions(workspace),
-  }
-}
-
-export type WorkspaceActions = ReturnType<typeof createWorkspaceActions>
-
 const workspaceKey: InjectionKey<ClassWorkspace> = Symbol('class workspace')
-const actionsKey: InjectionKey<WorkspaceActions> = Symbol('class workspace actions')
 
-/** Hands the workspace and its actions, made here once, to the components beneath. */
-export function provideClassWorkspace(workspace: ClassWorkspace): WorkspaceActions {
-  const actions = createWorkspaceActions(workspace)
+/** Hands the workspace, made once per entry, to the components beneath. */
+export function provideClassWorkspace(workspace: ClassWorkspace): void {
   provide(workspaceKey, workspace)
-  provide(actionsKey, actions)
-  return actions
 }
 
 /** The workspace of the class page around the calling component. */
@@ -184,11 +131,4 @@ export function useClassWorkspace(): ClassWorkspace {
   const workspace = inject(workspaceKey)
   if (!workspace) throw new Error('useClassWorkspace outside the class page')
   return workspace
-}
-
-/** The actions of the class page around the calling component. */
-export function useWorkspaceActions(): WorkspaceActions {
-  const actions = inject(actionsKey)
-  if (!actions) throw new Error('useWorkspaceActions outside the class page')
-  return actions
 }

@@ -1,7 +1,6 @@
 // What the grouping tab and the seating tab's group layout share of a
 // grouping's options: the bounds of "每组人数" with its notice, and the values
 // the strategy and remainder choices take. Each tab words the choices itself.
-import type { GroupingStrategy, RemainderMode } from '../engine'
 
 export interface Bounds {
   min: number
@@ -11,6 +10,9 @@ export interface Bounds {
 // The engine would take any whole size of at least 1, but a group of one is
 // no group and the input offers 2 to 20.
 export const groupSizeBounds = { min: 2, max: 20 } as const
+/** Both tabs refuse to group an empty roster with this. */
+export const emptyRosterNotice = '名单为空，请先添加学生'
+
 export const groupSizeNotice = `每组人数须为 ${groupSizeBounds.min} 到 ${groupSizeBounds.max} 的整数`
 
 /**
@@ -24,8 +26,8 @@ export function readWithin(value: unknown, bounds: Bounds): number | null {
 
 export const readGroupSize = (value: unknown): number | null => readWithin(value, groupSizeBounds)
 
-export const groupingStrategies: readonly GroupingStrategy[] = ['random', 'gender_balanced', 'score_balanced']
-export const remainderModes: readonly RemainderMode[] = ['new_group', 'merge_front']
+// The values themselves, and their types, are the engine's one list.
+export { groupingStrategies, remainderModes } from '../engine'
 
 /** The choices of one option in the order above, in a screen's own words. */
 export function choicesOf<T extends string>(values: readonly T[], labels: Record<T, string>): { value: T; label: string }[] {

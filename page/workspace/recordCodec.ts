@@ -1,12 +1,14 @@
 // The two JSON texts of a saved record, both ways. These texts are stored
 // data: the key order and the shapes must not drift, so every writer builds
 // its objects key by key and the reader tells the kinds apart by `seats` alone.
-import type {
-  GroupArea,
-  GroupingStrategy,
-  RemainderMode,
-  SeatAssignment,
-  StudentGroup,
+import {
+  groupingStrategies,
+  remainderModes,
+  type GroupArea,
+  type GroupingStrategy,
+  type RemainderMode,
+  type SeatAssignment,
+  type StudentGroup,
 } from '../engine'
 import type { RecordChange, RuleConfig } from '../data/types'
 
@@ -98,14 +100,11 @@ export function readRecord(seats: string, rulesSnapshot: string): RecordReading 
   return madeWith ? { ok: true, chart, showName, madeWith } : { ok: true, chart, showName }
 }
 
-const strategies: readonly GroupingStrategy[] = ['random', 'gender_balanced', 'score_balanced']
-const remainders: readonly RemainderMode[] = ['new_group', 'merge_front']
-
 function readGroupInputs(value: unknown): GroupLayoutInputs | null {
   if (!isObject(value)) return null
   const { groupSize, layoutCols, strategy, remainder } = value
   if (!isWhole(groupSize) || groupSize < 1 || !isWhole(layoutCols) || layoutCols < 1) return null
-  if (!strategies.includes(strategy as GroupingStrategy) || !remainders.includes(remainder as RemainderMode)) return null
+  if (!groupingStrategies.includes(strategy as GroupingStrategy) || !remainderModes.includes(remainder as RemainderMode)) return null
   return { groupSize, layoutCols, strategy: strategy as GroupingStrategy, remainder: remainder as RemainderMode }
 }
 

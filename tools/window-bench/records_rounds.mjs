@@ -7,7 +7,7 @@
 //
 //   node records_rounds.mjs BARE_BINARY PROGRAM_BINARY PAGE_DIST FIXTURE_JSON [ROUNDS]
 // FIXTURE_JSON: {"database", "classes", "records", "newestName"} (written by
-// page/tests/bench/scale/fixture-build.bench.ts).
+// page/tests/bench/scale/testing/windowBenchFixture.ts).
 import { copyFileSync, mkdirSync, readFileSync } from 'node:fs'
 import { join } from 'node:path'
 import { cell, median, runOnce, stamp } from './rounds_support.mjs'

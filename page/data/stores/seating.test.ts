@@ -1,14 +1,17 @@
 import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
-import { dbError, errResult, okResult } from '../result'
+import { dbError } from '../result'
+import { createFakeRulesAndPairs, type FakeRulesAndPairs } from '../testing/fakeRulesAndPairs'
 import { makeStudent } from '../testing/records'
 import type { Student } from '../types'
 
-vi.mock('../exclusionRepository', () => ({ listExclusions: vi.fn() }))
+let stored: FakeRulesAndPairs
+vi.mock('../exclusionRepository', () => ({
+  listExclusions: (...args: Parameters<FakeRulesAndPairs['listExclusions']>) => stored.listExclusions(...args),
+}))
 vi.mock('../../engine', () => ({ arrangeSeats: vi.fn(), swapSeatCells: vi.fn() }))
 
 const engine = await import('../../engine')
-const { listExclusions } = await import('../exclusionRepository')
 const { useSeatingStore } = await import('./seating')
 
 const pupil = (id: number): Student =>
@@ -28,6 +31,7 @@ const emptyReport = { unsatisfiedExclusions: [], focusFrontViolatedIds: [], over
 beforeEach(() => {
   setActivePinia(createPinia())
   vi.clearAllMocks()
+  stored = createFakeRulesAndPairs()
 })
 
 describe('store "seating"', () => {
@@ -46,9 +50,7 @@ describe('store "seating"', () => {
 
   it('generates with the reduced roster, the rules, the pairs and a fresh seed', async () => {
     const store = useSeatingStore()
-    vi.mocked(listExclusions).mockResolvedValueOnce(
-      okResult([{ id: 9, classId: 1, studentAId: 1, studentBId: 3 }]),
-    )
+    stored.pairs = [{ id: 9, classId: 1, studentAId: 1, studentBId: 3 }]
     await store.loadExclusions(1)
     store.rules = { classId: 1, sortRule: 'score_desc', focusFrontEnabled: false, genderAlternate: true, isolatedIds: [3] }
     const assignments = [{ seat: { row: 1, col: 1 }, studentId: 2 }]
@@ -72,9 +74,9 @@ describe('store "seating"', () => {
 
   it('keeps its pairs when they cannot be loaded, with a log line only', async () => {
     const store = useSeatingStore()
-    store.exclusions = [{ aId: 4, bId: 5 }]
+    store.pairs = [{ id: 1, classId: 7, studentAId: 4, studentBId: 5 }]
     const logged = vi.spyOn(console, 'error').mockImplementation(() => {})
-    vi.mocked(listExclusions).mockResolvedValueOnce(errResult(dbError('查询打散规则失败')))
+    stored.failing.add('listExclusions')
     await store.loadExclusions(7)
     expect(store.exclusions).toEqual([{ aId: 4, bId: 5 }])
     expect(logged).toHaveBeenCalledWith(expect.stringMatching(/加载打散规则失败$/), {
@@ -120,7 +122,7 @@ describe('store "seating"', () => {
   it('resets the chart but keeps rules and pairs', () => {
     const store = useSeatingStore()
     store.rules = { ...store.rules, classId: 5 }
-    store.exclusions = [{ aId: 1, bId: 2 }]
+    store.pairs = [{ id: 1, classId: 5, studentAId: 1, studentBId: 2 }]
     store.assignments = [{ seat: { row: 1, col: 1 }, studentId: 1 }]
     store.dirty = true
     store.reset()

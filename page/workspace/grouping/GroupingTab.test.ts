@@ -190,9 +190,9 @@ describe('the cards', () => {
 describe('saving the groups', () => {
   it('writes a new grouping record under the automatic name and clears the mark', async () => {
     await mountTab(roster(4))
-    workspace.state.loadedRecordId = 42
-    workspace.state.loadedRecordLayout = 'grid'
-    workspace.state.showName = false
+    workspace.seating.state.loadedRecordId = 42
+    workspace.seating.state.loadedRecordLayout = 'grid'
+    workspace.seating.state.showName = false
     await setSize('2')
     await choose('性别均衡')
     await press('生成分组')
@@ -201,17 +201,17 @@ describe('saving the groups', () => {
     const [classId, input] = repository.createRecord.mock.calls[0]
     expect(classId).toBe(3)
     expect(input.name).toBeUndefined()
-    expect(JSON.parse(input.seats)).toEqual({ groups: workspace.state.groups })
+    expect(JSON.parse(input.seats)).toEqual({ groups: workspace.grouping.state.groups })
     expect(input.rulesSnapshot).toBe('{"layout_mode":"group","groupSize":2,"strategy":"gender_balanced","remainder":"new_group","showName":false}')
     expect(toasts.toastSuccess).toHaveBeenLastCalledWith('已保存记录「2026-03-02 08:15 排座」')
     expect(unsavedTag()).toBeUndefined()
-    expect(workspace.state.loadedRecordId).toBe(42)
-    expect(workspace.state.loadedRecordLayout).toBe('grid')
+    expect(workspace.seating.state.loadedRecordId).toBe(42)
+    expect(workspace.seating.state.loadedRecordLayout).toBe('grid')
   })
 
   it('makes a new record on every press, also for groups read from a record', async () => {
     await mountTab(roster(4))
-    workspace.state.groups = [[100, 101], [102, 103]]
+    workspace.grouping.state.groups = [[100, 101], [102, 103]]
     await flushPromises()
     await press('保存记录')
     await press('保存记录')
@@ -248,7 +248,7 @@ describe('exporting the group roster', () => {
     host.showSaveDialog.mockResolvedValue('/tmp/分组.xlsx')
     const students = [student('李雷', { id: 11, studentNo: '007' }), student('韩梅梅', { id: 12, studentNo: '008', gender: 'female' })]
     await mountTab(students)
-    workspace.state.groups = [[12], [11]]
+    workspace.grouping.state.groups = [[12], [11]]
     await flushPromises()
     await press('导出 Excel')
 

@@ -1,20 +1,23 @@
-// The grouping tab's three actions: deal the roster into groups, save them as
-// a grouping record, export them as the group-roster workbook.
-import { makeGroups } from '../../engine'
+// The grouping tab's slice of the class page and its actions: deal the roster
+// into groups, save them as a grouping record, export them as the
+// group-roster workbook, and show the groups of an opened record.
+import { reactive } from 'vue'
+import { makeGroups, type StudentGroup } from '../../engine'
 import { useRecordStore } from '../../data/stores/record'
 import { toastError, toastInfo, toastSuccess } from '../../ui/notice'
-import type { ClassWorkspace } from '../classWorkspace'
+import { initialGroupingSlice, type WorkspaceContext } from '../workspaceState'
 import { exportWorkbook } from '../exportWorkbook'
 import { groupingPayload } from '../recordCodec'
 import { engineStudent } from '../../data/engineStudent'
-import { groupSizeNotice, readGroupSize } from '../groupOptions'
+import { emptyRosterNotice, groupSizeNotice, readGroupSize } from '../groupOptions'
 
-export const emptyRosterNotice = '名单为空，请先添加学生'
 const saveFailedFallback = '保存排座记录失败'
 
-export function createGroupingActions(workspace: ClassWorkspace) {
-  const { state, studentStore, currentClass } = workspace
+/** `showName`: the seating tab's check box, which every record stores. */
+export function createGroupingTab(context: WorkspaceContext, showName: () => boolean) {
+  const { classId, studentStore, currentClass } = context
   const recordStore = useRecordStore()
+  const state = reactive(initialGroupingSlice())
 
   function generateGroups(): void {
     const students = studentStore.students
@@ -46,7 +49,7 @@ export function createGroupingActions(workspace: ClassWorkspace) {
       return
     }
     const inputs = { ...state.groupingOptions, groupSize }
-    const record = await recordStore.save(state.classId, groupingPayload(groups, inputs, state.showName))
+    const record = await recordStore.save(classId, groupingPayload(groups, inputs, showName()))
     if (!record) {
       toastError({ message: recordStore.error ?? saveFailedFallback })
       return
@@ -65,9 +68,17 @@ export function createGroupingActions(workspace: ClassWorkspace) {
       build: ({ buildGroupRosterWorkbook }) => buildGroupRosterWorkbook(groups, students),
       done: '分组名单已导出',
       log: '导出分组 Excel 失败',
-      context: { classId: state.classId },
+      context: { classId },
     })
   }
 
-  return { generateGroups, saveGroupsRecord, exportGroupRoster }
+  /** The groups of an opened grouping record, shown as saved. */
+  function showGroups(groups: StudentGroup[]): void {
+    state.groups = groups
+    state.groupingDirty = false
+  }
+
+  return { state, generateGroups, saveGroupsRecord, exportGroupRoster, showGroups }
 }
+
+export type GroupingTab = ReturnType<typeof createGroupingTab>

@@ -92,7 +92,7 @@ describe('SeatingTab', () => {
     expect(dialog()!.textContent).toContain('是否保存当前排座信息？离开后排座结果将丢失。')
     await press('继续编辑', dialog()!)
     expect(workspace.state.activeTab).toBe('seating')
-    expect(workspace.state.unsavedDialogOpen).toBe(false)
+    expect(workspace.seating.state.unsavedDialogOpen).toBe(false)
 
     workspace.switchTab('grouping')
     await flushPromises()
@@ -106,7 +106,7 @@ describe('SeatingTab', () => {
     await press('智能排座')
     expect(document.body.textContent).not.toContain('未保存')
     await press('小组式')
-    Object.assign(workspace.state.groupLayoutOptions, { groupSize: 2, layoutCols: 1 })
+    Object.assign(workspace.seating.state.groupLayoutOptions, { groupSize: 2, layoutCols: 1 })
     await press('生成小组座位')
     expect(document.body.textContent).toContain('未保存')
   })

@@ -18,15 +18,9 @@ export function groupInputProblem(inputs: Pick<GroupLayoutInputs, 'groupSize' | 
 
 type CapacityFailure = Extract<GroupLayoutResult, { reason: 'capacity' }>
 
-/**
- * The engine answers both capacity failures alike. The areas do not fit side
- * by side exactly when no column is left for an area's width, and then it
- * answers 2 × layoutCols − 1 against the class's columns.
- */
-export function capacityNotice(failure: CapacityFailure, layoutCols: number, classCols: number): string {
-  const width = Math.floor((classCols - (layoutCols - 1)) / layoutCols)
-  const columnsRanOut = !(width >= 1) && failure.needed === 2 * layoutCols - 1 && failure.available === classCols
-  return columnsRanOut
+/** The engine says whether the columns or the rows ran out; the notice speaks of that one. */
+export function capacityNotice(failure: CapacityFailure): string {
+  return failure.lacking === 'cols'
     ? `座位区域不足：需要 ${failure.needed} 列，当前仅 ${failure.available} 列`
     : `座位区域不足：需要 ${failure.needed} 行，当前仅 ${failure.available} 行`
 }
@@ -39,9 +33,7 @@ export function swapGroupSeats(areas: GroupArea[], a: SeatPosition, b: SeatPosit
   let first: AreaSeat | undefined
   let second: AreaSeat | undefined
   search: for (const area of areas) {
-    if (!Array.isArray(area?.seats)) continue
     for (const seat of area.seats) {
-      if (!seat) continue
       if (!first && seat.row === a.row && seat.col === a.col) first = seat
       if (!second && seat.row === b.row && seat.col === b.col) second = seat
       if (first && second) break search

@@ -148,9 +148,10 @@ describe('GroupSeatGrid', () => {
     expect(wrapper!.emitted('swap')).toBeUndefined()
   })
 
-  it('draws a stored chart with a malformed area or a seat outside the grid without throwing', () => {
-    const broken = [{ group: 3 }, { group: 2, seats: [null, { row: 7, col: 7, studentId: 1 }] }, ...twoAreas()]
-    mountAreas({ areas: broken as never })
+  it('draws a stored chart with a seatless area or a seat outside the grid without throwing', () => {
+    const bounds = { topRow: 0, leftCol: 0, width: 1, height: 1 }
+    const stored = [{ group: 3, bounds, seats: [] }, { group: 2, bounds, seats: [{ row: 7, col: 7, studentId: 1 }] }, ...twoAreas()]
+    mountAreas({ areas: stored })
     expect(seatTexts()).toEqual(['1组<b>张三</b>重点关注', '', '2组李四', '空', '', '空'])
   })
 

@@ -2,18 +2,20 @@ import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { dbError, errResult, notFoundError, okResult } from '../../data/result'
 import type { SeatingRecord } from '../../data/types'
+import { createFakeRulesAndPairs, type FakeRulesAndPairs } from '../../data/testing/fakeRulesAndPairs'
 import { pupil, schoolClass, twoAreas } from './testing/fixtures'
 
 vi.mock('../../data/recordRepository', () => ({ createRecord: vi.fn(), updateRecord: vi.fn(), getRecord: vi.fn() }))
+let stored: FakeRulesAndPairs
 vi.mock('../../data/exclusionRepository', () => ({
-  createExclusion: vi.fn(),
-  deleteExclusion: vi.fn(),
-  listExclusions: vi.fn(),
+  listExclusions: (...args: Parameters<FakeRulesAndPairs['listExclusions']>) => stored.listExclusions(...args),
+  createExclusion: (...args: Parameters<FakeRulesAndPairs['createExclusion']>) => stored.createExclusion(...args),
+  deleteExclusion: (...args: Parameters<FakeRulesAndPairs['deleteExclusion']>) => stored.deleteExclusion(...args),
 }))
 vi.mock('../../data/ruleConfigRepository', async (original) => ({
   ...(await original<typeof import('../../data/ruleConfigRepository')>()),
-  getRuleConfig: vi.fn(),
-  saveRuleConfig: vi.fn(),
+  getRuleConfig: (...args: Parameters<FakeRulesAndPairs['getRuleConfig']>) => stored.getRuleConfig(...args),
+  saveRuleConfig: (...args: Parameters<FakeRulesAndPairs['saveRuleConfig']>) => stored.saveRuleConfig(...args),
 }))
 vi.mock('../../data/studentRepository', () => ({ listStudents: vi.fn(async () => okResult([])) }))
 vi.mock('../../platform/dialog', () => ({ showSaveDialog: vi.fn() }))
@@ -23,13 +25,11 @@ const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastInfo: vi.fn(), to
 vi.mock('../../ui/notice', () => toasts)
 
 const records = await import('../../data/recordRepository')
-const exclusions = await import('../../data/exclusionRepository')
 const ruleConfigs = await import('../../data/ruleConfigRepository')
 const { showSaveDialog } = await import('../../platform/dialog')
 const { writeFile } = await import('../../platform/fs')
 const { openExportedFile } = await import('../../ui/openExportedFile')
 const { createClassWorkspace } = await import('../classWorkspace')
-const { createSeatingActions } = await import('./seatingActions')
 
 const record = (id: number, name: string): SeatingRecord => ({
   id,
@@ -45,13 +45,11 @@ function setUp(options: { students?: number; rows?: number; cols?: number; recor
   workspace.classStore.classes = [schoolClass({ rowCount: options.rows ?? 3, colCount: options.cols ?? 4 })]
   workspace.studentStore.students = Array.from({ length: options.students ?? 4 }, (_, index) => pupil(index + 1))
   workspace.seatingStore.rules = ruleConfigs.defaultRulesFor(1)
-  const actions = createSeatingActions(workspace)
-  return { workspace, actions, state: workspace.state, seating: workspace.seatingStore }
+  return { workspace, actions: workspace.seating, state: workspace.seating.state, page: workspace.state, seating: workspace.seatingStore }
 }
 
 /** The three columns of the state table: grid chart and mark, areas and mark, held record. */
-function snapshot({ workspace }: ReturnType<typeof setUp>) {
-  const { state, seatingStore } = workspace
+function snapshot({ state, seating: seatingStore }: ReturnType<typeof setUp>) {
   return {
     grid: seatingStore.assignments.length,
     dirty: seatingStore.dirty,
@@ -64,6 +62,7 @@ function snapshot({ workspace }: ReturnType<typeof setUp>) {
 beforeEach(() => {
   setActivePinia(createPinia())
   vi.clearAllMocks()
+  stored = createFakeRulesAndPairs()
 })
 
 describe('generating', () => {
@@ -170,21 +169,21 @@ describe('the guard on leaving the tab', () => {
     { layout: 'group' as const, gridDirty: true, groupDirty: false, asks: false },
     { layout: 'group' as const, gridDirty: false, groupDirty: true, asks: true },
   ])('in the $layout layout (grid unsaved $gridDirty, areas unsaved $groupDirty) asks: $asks', (row) => {
-    const { workspace, state, seating } = setUp()
-    state.activeTab = 'seating'
+    const { workspace, state, page, seating } = setUp()
+    page.activeTab = 'seating'
     state.seatingLayout = row.layout
     seating.dirty = row.gridDirty
     state.groupLayoutDirty = row.groupDirty
     workspace.switchTab('grouping')
     expect(state.unsavedDialogOpen).toBe(row.asks)
-    expect(state.activeTab).toBe(row.asks ? 'seating' : 'grouping')
+    expect(page.activeTab).toBe(row.asks ? 'seating' : 'grouping')
     expect(state.pendingTab).toBe(row.asks ? 'grouping' : null)
   })
 
   it('"不保存" drops both charts and the held record, then shows the tab asked for', () => {
     const setup = setUp()
-    const { workspace, actions, state } = setup
-    state.activeTab = 'seating'
+    const { workspace, actions, state, page } = setup
+    page.activeTab = 'seating'
     actions.generateSeating()
     state.groupAreas = twoAreas()
     state.groupLayoutDirty = true
@@ -194,16 +193,16 @@ describe('the guard on leaving the tab', () => {
     actions.discardAndSwitch()
     expect(snapshot(setup)).toEqual({ grid: 0, dirty: false, areas: null, groupDirty: false, held: null })
     expect(setup.seating.report).toBeNull()
-    expect(state).toMatchObject({ unsavedDialogOpen: false, activeTab: 'roster', pendingTab: null })
+    expect({ ...state, activeTab: page.activeTab }).toMatchObject({ unsavedDialogOpen: false, activeTab: 'roster', pendingTab: null })
   })
 
   it('"继续编辑" closes the dialog and stays with the chart', () => {
-    const { workspace, actions, state, seating } = setUp()
-    state.activeTab = 'seating'
+    const { workspace, actions, state, page, seating } = setUp()
+    page.activeTab = 'seating'
     actions.generateSeating()
     workspace.switchTab('roster')
     actions.keepEditing()
-    expect(state).toMatchObject({ unsavedDialogOpen: false, activeTab: 'seating' })
+    expect({ ...state, activeTab: page.activeTab }).toMatchObject({ unsavedDialogOpen: false, activeTab: 'seating' })
     expect(seating.dirty).toBe(true)
   })
 })
@@ -373,16 +372,16 @@ describe('the record texts', () => {
 
 describe('the rules and pairs of the drawer', () => {
   it('a saved configuration is kept as sent and closes the drawer; a failure keeps it open', async () => {
-    const { actions, state, seating } = setUp()
+    const { actions, state, seating } = setUp({ students: 2 })
     const config = { classId: 1, sortRule: 'random' as const, focusFrontEnabled: false, genderAlternate: false, isolatedIds: [99] }
-    vi.mocked(ruleConfigs.saveRuleConfig).mockResolvedValue(okResult({ ...config, isolatedIds: [] }))
     state.rulePanelOpen = true
     await actions.saveRules(config)
     expect(seating.rules).toEqual(config)
+    expect(stored.saveRuleConfig).toHaveBeenCalledWith(1, config)
     expect(state.rulePanelOpen).toBe(false)
     expect(toasts.toastSuccess).toHaveBeenCalledWith('规则已保存')
 
-    vi.mocked(ruleConfigs.saveRuleConfig).mockResolvedValue(errResult(dbError('保存规则配置失败')))
+    stored.failing.add('saveRuleConfig')
     state.rulePanelOpen = true
     await actions.saveRules({ ...config, sortRule: 'height_desc' })
     expect(seating.rules.sortRule).toBe('height_desc')
@@ -390,42 +389,38 @@ describe('the rules and pairs of the drawer', () => {
     expect(toasts.toastError).toHaveBeenCalledWith({ kind: 'db', message: '保存规则配置失败' })
   })
 
-  it('removes a pair named in either order and reloads the pairs', async () => {
-    const { actions } = setUp()
-    vi.mocked(exclusions.listExclusions).mockResolvedValue(
-      okResult([
-        { id: 4, classId: 1, studentAId: 1, studentBId: 3 },
-        { id: 5, classId: 1, studentAId: 2, studentBId: 7 },
-      ]),
-    )
-    vi.mocked(exclusions.deleteExclusion).mockResolvedValue(okResult())
+  it('adds a pair and removes it by its own row, named in either order, reloading the pairs each time', async () => {
+    const { actions, seating } = setUp()
+    await actions.addExclusionPair(1, 3)
+    await actions.addExclusionPair(7, 2)
+    expect(seating.exclusions).toEqual([{ aId: 1, bId: 3 }, { aId: 2, bId: 7 }])
+    stored.listExclusions.mockClear()
     await actions.removeExclusionPair(7, 2)
-    expect(exclusions.deleteExclusion).toHaveBeenCalledWith(5)
-    expect(exclusions.listExclusions).toHaveBeenCalledTimes(2)
+    expect(stored.deleteExclusion).toHaveBeenCalledWith(2)
+    expect(stored.listExclusions).toHaveBeenCalledTimes(1)
+    expect(seating.exclusions).toEqual([{ aId: 1, bId: 3 }])
+    expect(toasts.toastError).not.toHaveBeenCalled()
   })
 
   it.each([
     { failing: 'listExclusions' as const, message: '查询打散规则失败' },
     { failing: 'deleteExclusion' as const, message: '删除打散规则失败' },
-  ])('a failing $failing is shown and the pairs stay', async ({ failing, message }) => {
+  ])('a failing $failing on removing is shown and the pairs stay', async ({ failing, message }) => {
     const { actions, seating } = setUp()
-    seating.exclusions = [{ aId: 1, bId: 3 }]
-    vi.mocked(exclusions.listExclusions).mockResolvedValue(okResult([{ id: 4, classId: 1, studentAId: 1, studentBId: 3 }]))
-    vi.mocked(exclusions.deleteExclusion).mockResolvedValue(okResult())
-    vi.mocked(exclusions[failing]).mockResolvedValue(errResult(dbError(message)) as never)
+    await actions.addExclusionPair(1, 3)
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => {})
+    stored.failing.add(failing)
     await actions.removeExclusionPair(1, 3)
     expect(toasts.toastError).toHaveBeenCalledWith({ kind: 'db', message })
     expect(seating.exclusions).toEqual([{ aId: 1, bId: 3 }])
+    logged.mockRestore()
   })
 
   it('a refused pair is shown and the pairs are not reloaded', async () => {
     const { actions } = setUp()
-    vi.mocked(exclusions.createExclusion).mockResolvedValue(
-      errResult({ kind: 'validation', message: '不能将同一学生设为打散对' }),
-    )
     await actions.addExclusionPair(2, 2)
     expect(toasts.toastError).toHaveBeenCalledWith({ kind: 'validation', message: '不能将同一学生设为打散对' })
-    expect(exclusions.listExclusions).not.toHaveBeenCalled()
+    expect(stored.listExclusions).not.toHaveBeenCalled()
   })
 })
 
@@ -459,8 +454,6 @@ describe('the group inputs an area chart record stores', () => {
       vi.mocked(records.getRecord).mockResolvedValue(
         okResult({ ...record(4, '旧'), seats: areas, rulesSnapshot: JSON.stringify({ layout_mode: 'group', group }) }),
       )
-      vi.mocked(ruleConfigs.getRuleConfig).mockResolvedValue(okResult(ruleConfigs.defaultRulesFor(1)))
-      vi.mocked(exclusions.listExclusions).mockResolvedValue(okResult([]))
       const setup = setUp({ recordId: '4' })
       return { setup, loaded: setup.workspace.loadWorkspace() }
     }

@@ -1,41 +1,44 @@
-// The seating tab's operations on the workspace state and the stores: generating
-// and swapping both charts, the rules and pairs of the drawer, saving as a new
-// record or over the held one, exporting, and the unsaved-changes dialog.
-import { layoutGroupAreas, type SeatPosition } from '../../engine'
+// The seating tab's slice of the class page and its operations on it and the
+// store "seating": generating and swapping both charts, the rules and pairs of
+// the drawer, saving as a new record or over the held one, exporting, the
+// unsaved-changes guard and its dialog, and showing an opened chart record.
+import { computed, reactive } from 'vue'
+import { layoutGroupAreas, type GroupArea, type SeatAssignment, type SeatPosition } from '../../engine'
 import { engineStudent } from '../../data/engineStudent'
-import { createExclusion, deleteExclusion, listExclusions } from '../../data/exclusionRepository'
-import { logger } from '../../data/logger'
 import { updateRecord } from '../../data/recordRepository'
-import { saveRuleConfig } from '../../data/ruleConfigRepository'
 import { useRecordStore } from '../../data/stores/record'
-import type { RecordChange, RuleConfig } from '../../data/types'
+import type { LayoutMode, RecordChange, RuleConfig } from '../../data/types'
 import { exportWorkbook } from '../exportWorkbook'
 import { toastError, toastInfo, toastSuccess } from '../../ui/notice'
-import type { ClassWorkspace } from '../classWorkspace'
 import { areaChartPayload, gridChartPayload, type GroupLayoutInputs } from '../recordCodec'
+import { initialSeatingSlice, type WorkspaceContext, type WorkspaceTab } from '../workspaceState'
 import { capacityNotice, groupInputProblem, swapGroupSeats as exchangeAreaSeats } from './groupLayout'
 import { saveDialogFor } from './saveMode'
+import { emptyRosterNotice } from '../groupOptions'
 
-
-export function createSeatingActions(workspace: ClassWorkspace) {
-  const { state, seatingStore, studentStore, seatingUnsaved } = workspace
+export function createSeatingTab(context: WorkspaceContext) {
+  const { classId, seatingStore, studentStore, currentClass } = context
   const recordStore = useRecordStore()
+  const state = reactive(initialSeatingSlice())
+
+  /** The unsaved mark of the chart of the current layout. */
+  const unsaved = computed(() => (state.seatingLayout === 'grid' ? seatingStore.dirty : state.groupLayoutDirty))
   // A record request under way: a second press while it runs saves nothing.
   let saving = false
 
   function generateSeating(): void {
     if (state.seatingLayout === 'group') return generateGroupLayout()
-    const schoolClass = workspace.currentClass.value
+    const schoolClass = currentClass.value
     if (!schoolClass) return
     seatingStore.generate(studentStore.students, { rows: schoolClass.rowCount, cols: schoolClass.colCount })
     toastSuccess('已生成座位表')
   }
 
   function generateGroupLayout(): void {
-    const schoolClass = workspace.currentClass.value
+    const schoolClass = currentClass.value
     if (!schoolClass) return
     if (studentStore.students.length === 0) {
-      toastInfo('名单为空，请先添加学生')
+      toastInfo(emptyRosterNotice)
       return
     }
     const options = state.groupLayoutOptions
@@ -54,7 +57,7 @@ export function createSeatingActions(workspace: ClassWorkspace) {
     })
     if (!result.ok) {
       // The inputs were checked above, so only capacity is left.
-      if (result.reason === 'capacity') toastInfo(capacityNotice(result, options.layoutCols, schoolClass.colCount))
+      if (result.reason === 'capacity') toastInfo(capacityNotice(result))
       return
     }
     state.groupAreas = result.areas
@@ -79,9 +82,20 @@ export function createSeatingActions(workspace: ClassWorkspace) {
     toastSuccess('已交换座位')
   }
 
+  function chooseLayout(layout: LayoutMode): void {
+    state.seatingLayout = layout
+  }
+
+  function openRules(): void {
+    state.rulePanelOpen = true
+  }
+
+  function closeRules(): void {
+    state.rulePanelOpen = false
+  }
+
   async function saveRules(config: RuleConfig): Promise<void> {
-    seatingStore.rules = config
-    const answer = await saveRuleConfig(state.classId, config)
+    const answer = await seatingStore.saveRules(classId, config)
     if (!answer.ok) {
       toastError(answer.error)
       return
@@ -91,30 +105,13 @@ export function createSeatingActions(workspace: ClassWorkspace) {
   }
 
   async function addExclusionPair(aId: number, bId: number): Promise<void> {
-    const answer = await createExclusion(state.classId, aId, bId)
-    if (!answer.ok) {
-      toastError(answer.error)
-      return
-    }
-    await seatingStore.loadExclusions(state.classId)
+    const answer = await seatingStore.addPair(classId, aId, bId)
+    if (!answer.ok) toastError(answer.error)
   }
 
   async function removeExclusionPair(aId: number, bId: number): Promise<void> {
-    const listed = await listExclusions(state.classId)
-    if (!listed.ok) {
-      toastError(listed.error)
-      return
-    }
-    const found = listed.value.find(
-      (pair) => (pair.studentAId === aId && pair.studentBId === bId) || (pair.studentAId === bId && pair.studentBId === aId),
-    )
-    if (!found) return
-    const removed = await deleteExclusion(found.id)
-    if (!removed.ok) {
-      toastError(removed.error)
-      return
-    }
-    await seatingStore.loadExclusions(state.classId)
+    const answer = await seatingStore.removePair(classId, aId, bId)
+    if (!answer.ok) toastError(answer.error)
   }
 
   /**
@@ -146,7 +143,7 @@ export function createSeatingActions(workspace: ClassWorkspace) {
       loadedRecordId: state.loadedRecordId,
       loadedRecordLayout: state.loadedRecordLayout,
       seatingLayout: state.seatingLayout,
-      unsaved: seatingUnsaved.value,
+      unsaved: unsaved.value,
     })
     if (dialog === 'save-mode') {
       state.saveModeDialogOpen = true
@@ -162,6 +159,14 @@ export function createSeatingActions(workspace: ClassWorkspace) {
     state.nameDialogOpen = true
   }
 
+  function closeSaveMode(): void {
+    state.saveModeDialogOpen = false
+  }
+
+  function closeNameDialog(): void {
+    state.nameDialogOpen = false
+  }
+
   function buildSeatingPayload(): RecordChange | null {
     if (state.seatingLayout === 'grid') {
       if (!seatingStore.hasResult) return null
@@ -172,7 +177,7 @@ export function createSeatingActions(workspace: ClassWorkspace) {
   }
 
   function clearUnsaved(): void {
-    if (state.seatingLayout === 'grid') seatingStore.dirty = false
+    if (state.seatingLayout === 'grid') seatingStore.markSaved()
     else state.groupLayoutDirty = false
   }
 
@@ -212,7 +217,7 @@ export function createSeatingActions(workspace: ClassWorkspace) {
     const layout = state.seatingLayout
     saving = true
     try {
-      const record = await recordStore.save(state.classId, { ...payload, name: name === '' ? null : name })
+      const record = await recordStore.save(classId, { ...payload, name: name === '' ? null : name })
       if (!record) {
         // The store logged the failure and keeps its message; a silent press would read as saved.
         if (recordStore.error) toastError({ message: recordStore.error })
@@ -221,7 +226,7 @@ export function createSeatingActions(workspace: ClassWorkspace) {
       state.loadedRecordId = record.id
       state.loadedRecordLayout = layout
       // The layout may have been switched while the request ran; clear the mark of the chart saved.
-      if (layout === 'grid') seatingStore.dirty = false
+      if (layout === 'grid') seatingStore.markSaved()
       else state.groupLayoutDirty = false
       toastSuccess(`已保存记录「${record.name}」`)
     } finally {
@@ -230,7 +235,7 @@ export function createSeatingActions(workspace: ClassWorkspace) {
   }
 
   async function exportSeating(): Promise<void> {
-    const schoolClass = workspace.currentClass.value
+    const schoolClass = currentClass.value
     if (!schoolClass) return
     const grid = state.seatingLayout === 'grid'
     const areas = state.groupAreas
@@ -249,8 +254,19 @@ export function createSeatingActions(workspace: ClassWorkspace) {
           : buildGroupSeatingWorkbook(areas!, students, schoolClass.podiumSide),
       done: grid ? '座位表已导出' : '小组座位表已导出',
       log: grid ? '导出 Excel 失败' : '导出小组座位 Excel 失败',
-      context: { classId: state.classId },
+      context: { classId },
     })
+  }
+
+  /**
+   * Leaving the seating tab with an unsaved chart asks first: answers true,
+   * and opens the unsaved-changes dialog, when the tab must stay for now.
+   */
+  function holdLeaving(key: WorkspaceTab): boolean {
+    if (!unsaved.value) return false
+    state.pendingTab = key
+    state.unsavedDialogOpen = true
+    return true
   }
 
   function discardAndSwitch(): void {
@@ -261,7 +277,7 @@ export function createSeatingActions(workspace: ClassWorkspace) {
     state.loadedRecordId = null
     state.loadedRecordLayout = null
     state.unsavedDialogOpen = false
-    if (state.pendingTab) state.activeTab = state.pendingTab
+    if (state.pendingTab) context.showTab(state.pendingTab)
     state.pendingTab = null
   }
 
@@ -270,24 +286,57 @@ export function createSeatingActions(workspace: ClassWorkspace) {
     state.pendingTab = null
   }
 
+  /** An opened area chart record: its areas, as saved, held for overwriting. */
+  function showAreaChart(recordId: number, areas: GroupArea[], madeWith: GroupLayoutInputs | null): void {
+    state.groupAreas = areas
+    state.groupAreasMadeWith = madeWith
+    state.groupLayoutDirty = false
+    state.seatingLayout = 'group'
+    state.loadedRecordId = recordId
+    state.loadedRecordLayout = 'group'
+  }
+
+  /** An opened grid chart record: the store's chart, as saved, held for overwriting. */
+  function showGridChart(recordId: number, assignments: SeatAssignment[]): void {
+    seatingStore.openChart(assignments)
+    state.seatingLayout = 'grid'
+    state.loadedRecordId = recordId
+    state.loadedRecordLayout = 'grid'
+  }
+
+  function setShowName(value: boolean): void {
+    state.showName = value
+  }
+
   return {
+    state,
+    unsaved,
     generateSeating,
     generateGroupLayout,
     swapGridSeats,
     swapGroupSeats,
+    chooseLayout,
+    openRules,
+    closeRules,
     saveRules,
     addExclusionPair,
     removeExclusionPair,
     requestSaveRecord,
     chooseSaveAsNew,
+    closeSaveMode,
+    closeNameDialog,
     overwriteRecord,
     saveRecordAs,
     buildSeatingPayload,
     clearUnsaved,
     exportSeating,
+    holdLeaving,
     discardAndSwitch,
     keepEditing,
+    showAreaChart,
+    showGridChart,
+    setShowName,
   }
 }
 
-export type SeatingActions = ReturnType<typeof createSeatingActions>
+export type SeatingTab = ReturnType<typeof createSeatingTab>

@@ -1,5 +1,4 @@
 // The drawer's editable copies of a rule configuration.
-import { defaultRulesFor } from '../../data/ruleConfigRepository'
 import type { RuleConfig } from '../../data/types'
 
 /** A copy with a list of its own, in the field order records keep. */
@@ -12,5 +11,3 @@ export function copyRules(rules: RuleConfig): RuleConfig {
     isolatedIds: [...rules.isolatedIds],
   }
 }
-
-export const defaultRulesOf = defaultRulesFor
