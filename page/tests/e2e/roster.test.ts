@@ -4,7 +4,7 @@ import { fileURLToPath } from 'node:url'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { openBrowser, type BrowserSession } from '../testing/browser'
 import { execute, loadDatabase, select } from '../testing/hostSql'
-import { forgetDialogs, queueDialogAnswers, recordedDialogs } from './testing/scriptedDialogs'
+import { forgetDialogs, queueDialogAnswers, recordedDialogs } from '../testing/scriptedDialogs'
 import { startTestHost, type RunningTestHost } from '../testing/testHost'
 import { ClassPageObject } from './pages/ClassPageObject'
 
