@@ -4,12 +4,13 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
+# clang-tidy: scripts/tidy.sh, the host's lint.
 # fonts-noto-cjk: the native file dialogs draw their Chinese titles and
 # filter names with the system's fonts, not the page's.
 # dbus, at-spi2-core, python3-gi, gir1.2-atspi-2.0 and xdotool: the window
 # tests read the real window's accessible tree and press and type into it.
 packages=(
-  build-essential cmake pkg-config ninja-build
+  build-essential cmake pkg-config ninja-build clang-tidy
   libgtk-3-dev libwebkit2gtk-4.1-dev libsqlite3-dev sqlite3 nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev libbrotli-dev libdeflate-dev
   fonts-noto-cjk

@@ -60,10 +60,6 @@ void finish_scheme_request(WebKitURISchemeRequest* request, HttpResponse respons
   webkit_uri_scheme_request_finish_with_response(request, answer.get());
 }
 
-}  // namespace quillane::gtk
-
-namespace quillane::gtk {
-
 std::function<void(HttpResponse)> reply_on_event_loop(WebKitURISchemeRequest* request) {
   struct Pending {
     WebKitURISchemeRequest* request;

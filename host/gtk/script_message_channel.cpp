@@ -80,7 +80,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
       new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))},
       [](PendingReply* p) { run_on_event_loop([p] { delete p; }); });
   auto answered = std::make_shared<std::atomic<bool>>(false);
-  HttpReply answer = [pending, answered](HttpResponse response) {
+  HttpReply answer = [pending, answered](const HttpResponse& response) {
     if (answered->exchange(true)) return;
     auto text = std::make_shared<const std::string>(answer_text(response));
     run_on_event_loop([pending, text] {

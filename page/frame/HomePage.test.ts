@@ -6,6 +6,7 @@ import HomePage from './HomePage.vue'
 import { createAppRouter } from './router'
 import { makeClass } from '../data/testing/records'
 import { stubStores, type StubbedClassStore } from './testing/stubbedStores'
+import { byRole } from '../ui/testing/byRole'
 
 let classStore: StubbedClassStore
 const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastInfo: vi.fn(), toastError: vi.fn() }))
@@ -36,11 +37,9 @@ async function mountHome() {
 
 const body = () => document.body
 const dialog = () => body().querySelector<HTMLElement>('[role="dialog"]')
-const buttonNamed = (text: string, root: ParentNode = body()) =>
-  [...root.querySelectorAll('button')].find((b) => b.textContent?.trim() === text)!
 
 async function openCreateDialog() {
-  buttonNamed('新建班级').click()
+  byRole('button', '新建班级')!.click()
   await flushPromises()
   const fields = dialog()!.querySelectorAll<HTMLInputElement | HTMLSelectElement>('input, select')
   return { name: fields[0] as HTMLInputElement, rows: fields[1] as HTMLInputElement, cols: fields[2] as HTMLInputElement, layout: fields[3] as HTMLSelectElement, podium: fields[4] as HTMLSelectElement }
@@ -53,7 +52,7 @@ async function type(field: HTMLInputElement | HTMLSelectElement, value: string) 
 }
 
 async function pressCreate() {
-  buttonNamed('创建', dialog()!).click()
+  byRole('button', '创建', dialog()!)!.click()
   await flushPromises()
 }
 
@@ -186,7 +185,7 @@ describe('creating a class', () => {
     await mountHome()
     let form = await openCreateDialog()
     await type(form.name, '五班')
-    buttonNamed('取消', dialog()!).click()
+    byRole('button', '取消', dialog()!)!.click()
     await flushPromises()
     form = await openCreateDialog()
     expect(form.name.value).toBe('五班')
@@ -213,7 +212,7 @@ describe('deleting a class', () => {
     expect(router.currentRoute.value.name).toBe('home')
     expect(dialog()?.textContent).toContain('该操作会同步删除班级下的学生名单、打散规则与全部排座记录，且不可恢复。确认删除？')
 
-    buttonNamed('删除', dialog()!).click()
+    byRole('button', '删除', dialog()!)!.click()
     await flushPromises()
     expect(classStore.remove).toHaveBeenCalledWith(4)
     expect(toasts.toastSuccess).toHaveBeenCalledWith('班级已删除')
@@ -225,7 +224,7 @@ describe('deleting a class', () => {
     await mountHome()
     await wrapper!.find('button[aria-label="删除班级"]').trigger('click')
     await flushPromises()
-    buttonNamed('删除', dialog()!).click()
+    byRole('button', '删除', dialog()!)!.click()
     await flushPromises()
     expect(toasts.toastSuccess).not.toHaveBeenCalled()
     expect(dialog()).toBeNull()

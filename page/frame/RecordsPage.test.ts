@@ -6,6 +6,7 @@ import RecordsPage from './RecordsPage.vue'
 import { createAppRouter } from './router'
 import { makeClass, makeRecord } from '../data/testing/records'
 import { stubStores, type StubbedClassStore, type StubbedRecordStore } from './testing/stubbedStores'
+import { byRole } from '../ui/testing/byRole'
 
 let classStore: StubbedClassStore
 let recordStore: StubbedRecordStore
@@ -36,8 +37,6 @@ async function mountRecords() {
 }
 
 const dialog = () => document.body.querySelector<HTMLElement>('[role="dialog"]')
-const buttonNamed = (text: string, root: ParentNode) =>
-  [...root.querySelectorAll('button')].find((b) => b.textContent?.trim() === text)!
 const rows = () => wrapper!.findAll('[data-testid="record-row"]')
 const rowNames = () => rows().map((row) => row.find('.font-medium').text())
 
@@ -170,7 +169,7 @@ describe('deleting a record', () => {
     expect(router.currentRoute.value.name).toBe('records')
     expect(dialog()?.textContent).toContain('确认删除该排座记录？此操作不可恢复。')
 
-    buttonNamed('删除', dialog()!).click()
+    byRole('button', '删除', dialog()!)!.click()
     await flushPromises()
     expect(recordStore.remove).toHaveBeenCalledWith(2)
     expect(toasts.toastSuccess).toHaveBeenCalledWith('记录已删除')
@@ -186,7 +185,7 @@ describe('deleting a record', () => {
     })
     await mountRecords()
     await askToDelete(0)
-    buttonNamed('删除', dialog()!).click()
+    byRole('button', '删除', dialog()!)!.click()
     await flushPromises()
     expect(dialog()).toBeNull()
     expect(toasts.toastSuccess).not.toHaveBeenCalled()
@@ -197,7 +196,7 @@ describe('deleting a record', () => {
   it('deletes nothing when the dialog is cancelled', async () => {
     await mountRecords()
     await askToDelete(0)
-    buttonNamed('取消', dialog()!).click()
+    byRole('button', '取消', dialog()!)!.click()
     await flushPromises()
     expect(dialog()).toBeNull()
     expect(recordStore.remove).not.toHaveBeenCalled()

@@ -4,6 +4,7 @@ import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import SettingsPage from './SettingsPage.vue'
 import type { Result } from '../data/result'
 import { stubStores, type StubbedClassStore, type StubbedRecordStore } from './testing/stubbedStores'
+import { byRole } from '../ui/testing/byRole'
 
 let classStore: StubbedClassStore
 let recordStore: StubbedRecordStore
@@ -50,10 +51,9 @@ async function mountSettings() {
 }
 
 const dialog = () => document.body.querySelector<HTMLElement>('[role="dialog"]')
-const buttonNamed = (text: string, root: ParentNode = document.body) =>
-  [...root.querySelectorAll('button')].find((b) => b.textContent?.trim() === text)!
-const backupButton = () => wrapper!.findAll('button')[0].element as HTMLButtonElement
-const restoreButton = () => wrapper!.findAll('button')[1].element as HTMLButtonElement
+// Each named as it reads while idle or busy.
+const backupButton = () => byRole('button', /^(备份数据|备份中…)$/, wrapper!.element)!
+const restoreButton = () => byRole('button', /^(从备份还原|还原中…)$/, wrapper!.element)!
 
 async function press(button: HTMLButtonElement) {
   button.click()
@@ -130,7 +130,7 @@ describe('restoring', () => {
     expect(dialog()!.querySelector('strong')?.textContent).toBe('覆盖当前全部数据')
     expect(dialog()!.querySelector('[data-testid="restore-path"]')?.textContent).toBe('/home/t/旧的 备份.db')
 
-    buttonNamed('取消', dialog()!).click()
+    byRole('button', '取消', dialog()!)!.click()
     await flushPromises()
     expect(dialog()).toBeNull()
     expect(backup.restoreDatabase).not.toHaveBeenCalled()
@@ -141,7 +141,7 @@ describe('restoring', () => {
     backup.restoreDatabase.mockReturnValue(running.promise)
     await mountSettings()
     await press(restoreButton())
-    await press(buttonNamed('确认覆盖还原', dialog()!))
+    await press(byRole('button', '确认覆盖还原', dialog()!)!)
     expect(dialog()).toBeNull()
     expect(backup.restoreDatabase).toHaveBeenCalledWith('/home/t/旧的 备份.db')
     expect(restoreButton().disabled).toBe(true)
@@ -181,7 +181,7 @@ describe('restoring', () => {
     backup.restoreDatabase.mockResolvedValue(failed('所选文件不是有效的Quillane备份'))
     await mountSettings()
     await press(restoreButton())
-    await press(buttonNamed('确认覆盖还原', dialog()!))
+    await press(byRole('button', '确认覆盖还原', dialog()!)!)
     expect(toasts.toastError).toHaveBeenCalledWith(expect.objectContaining({ message: '所选文件不是有效的Quillane备份' }))
     expect(toasts.toastSuccess).not.toHaveBeenCalled()
     expect(classStore.refresh).not.toHaveBeenCalled()
@@ -195,13 +195,13 @@ describe('restoring', () => {
 describe('the user guide', () => {
   it('lists the seven steps in order and closes with "知道了"', async () => {
     await mountSettings()
-    await press(buttonNamed('查看使用指南'))
+    await press(byRole('button', '查看使用指南')!)
     const items = [...dialog()!.querySelectorAll('ol > li')]
     expect(items.map((item) => item.querySelector('strong')?.textContent)).toEqual([
       '建班级', '录名单', '智能排座', '手动微调', '保存与导出', '小组分组', '历史记录',
     ])
     expect(items[0].textContent).toBe('建班级：首页「新建班级」，设置行列数与讲台方位（讲台所在边即第 1 排方向）。')
-    await press(buttonNamed('知道了', dialog()!))
+    await press(byRole('button', '知道了', dialog()!)!)
     expect(dialog()).toBeNull()
   })
 })

@@ -2,8 +2,6 @@
 // benchmark's timing and in-page measurements (bench_support). The run's key
 // is read from the bridge script in the served document, so the page can also
 // send raw calls without the bridge's wrappers.
-#include <cstdio>
-#include <memory>
 #include <regex>
 #include <string>
 

@@ -191,7 +191,7 @@ PermissionManifest fs_manifest() {
   add(manifest, {"scope-app-index", {}, {}, paths(app_folders)});
   add(manifest, {"scope-app-recursive", {}, {}, paths(recursive)});
 
-  auto group = [&manifest](std::string identifier, Names members) {
+  auto group = [&manifest](const std::string& identifier, Names members) {
     manifest.groups[identifier] = PermissionGroup{identifier, "", std::move(members)};
   };
   group("deny-default", {"deny-webview-data-linux", "deny-webview-data-windows"});

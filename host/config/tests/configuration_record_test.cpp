@@ -61,7 +61,7 @@ TEST(WindowIcon, Is32By32RgbaWithTransparentCorners) {
   EXPECT_EQ(icon.width, 32);
   EXPECT_EQ(icon.height, 32);
   ASSERT_EQ(icon.rgba.size(), 4096u);
-  auto alpha = [&](int x, int y) { return icon.rgba[static_cast<std::size_t>((y * 32 + x) * 4 + 3)]; };
+  auto alpha = [&](int x, int y) { return icon.rgba[static_cast<std::size_t>(y * 32 + x) * 4 + 3]; };
   EXPECT_EQ(alpha(0, 0), 0);
   EXPECT_EQ(alpha(31, 31), 0);
   EXPECT_EQ(alpha(16, 16), 255);

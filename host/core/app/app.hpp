@@ -4,9 +4,7 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "core/app/app_context.hpp"
 #include "core/app/plugin_list.hpp"

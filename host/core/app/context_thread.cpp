@@ -2,8 +2,9 @@
 
 #include <pthread.h>
 
-#include <cstring>
 #include <string>
+
+#include "core/bridge/system_error_text.hpp"
 
 namespace quillane {
 namespace {
@@ -23,8 +24,6 @@ void* run_work(void* argument) {
   }
   return nullptr;
 }
-
-std::string system_error_text(int code) { return std::strerror(code); }
 
 }  // namespace
 

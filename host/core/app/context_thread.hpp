@@ -12,7 +12,7 @@
 
 namespace quillane {
 
-inline constexpr std::size_t context_thread_stack_bytes = 8 * 1024 * 1024;
+inline constexpr std::size_t context_thread_stack_bytes = std::size_t{8} * 1024 * 1024;
 // Linux keeps at most 15 characters of a thread's name.
 inline constexpr const char* context_thread_name = "qhost-gen-ctx";
 

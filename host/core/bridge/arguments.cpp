@@ -12,7 +12,7 @@ const Json* Arguments::member(std::string_view key) const {
   return it == args_.end() ? nullptr : &*it;
 }
 
-void Arguments::fail(std::string_view key, std::string reason) {
+void Arguments::fail(std::string_view key, std::string_view reason) {
   if (outcome_) outcome_ = Failure{invalid_args_text(key, command_, reason)};
 }
 

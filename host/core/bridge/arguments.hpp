@@ -32,7 +32,7 @@ class Arguments {
 
  private:
   const Json* member(std::string_view key) const;
-  void fail(std::string_view key, std::string reason);
+  void fail(std::string_view key, std::string_view reason);
   void wrong_kind(std::string_view key, const Json& found, std::string_view expected);
 
   std::string command_;

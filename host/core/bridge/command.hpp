@@ -35,6 +35,7 @@ struct CommandRequest {
 
 // The answer: a JSON value, the JSON text of one (written once by the command,
 // handed on as it is), raw bytes, or a failure text (PluginErrorText).
+// NOLINTNEXTLINE(bugprone-exception-escape): its moves are Json's, std::vector's and std::string's, none of which throws.
 struct CommandResponse {
   enum class Kind { json, json_text, bytes, error };
   Kind kind = Kind::json;

@@ -7,7 +7,7 @@ namespace quillane {
 bool GlobPattern::Token::accepts(unsigned char c) const {
   switch (kind) {
     case Kind::literal: return c == literal;
-    case Kind::any_one: return true;
+    case Kind::any_one:
     case Kind::any_run: return true;
     case Kind::char_class: {
       bool inside = false;

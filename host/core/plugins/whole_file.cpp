@@ -11,7 +11,7 @@
 #include <string>
 
 #include "core/plugins/file_descriptor.hpp"
-#include "core/plugins/system_error_text.hpp"
+#include "core/bridge/system_error_text.hpp"
 
 namespace quillane {
 namespace {
@@ -24,7 +24,8 @@ struct FileFailure {
   std::string error;
 };
 
-Failure failure_text(const FileFailure& failure, const std::filesystem::path& shown) {
+// The command's answer to a failure, naming the path as the page gave it.
+Failure command_failure(const FileFailure& failure, const std::filesystem::path& shown) {
   const auto with_path = [&](std::string text) {
     return Failure{text.append(shown.string()).append(" with error: ").append(failure.error)};
   };
@@ -211,13 +212,13 @@ std::string temporary_name_beside(const std::filesystem::path& name) {
 
 Outcome<std::vector<std::uint8_t>> read_whole_file(const AdmittedFile& file, const std::filesystem::path& shown) {
   auto bytes = read_bytes(file);
-  if (!bytes) return failure_text(bytes.error(), shown);
+  if (!bytes) return command_failure(bytes.error(), shown);
   return std::move(bytes).value();
 }
 
 Outcome<> write_whole_file(const AdmittedFile& file, const std::filesystem::path& shown, const FsOptions& options,
                            std::span<const std::uint8_t> bytes) {
-  if (auto written = write_bytes(file, options, bytes); !written) return failure_text(written.error(), shown);
+  if (auto written = write_bytes(file, options, bytes); !written) return command_failure(written.error(), shown);
   return {};
 }
 

@@ -107,7 +107,7 @@ Outcome<int, MigrationStop> migrate(sqlite3* db, const Resolved& resolved) {
   if (!ledger) return failed(std::move(ledger));
   for (const auto& [version, checksum] : *ledger) {
     const bool listed = std::any_of(resolved.begin(), resolved.end(),
-                                    [&](const auto& entry) { return entry.first->version == version; });
+                                    [version = version](const auto& entry) { return entry.first->version == version; });
     if (!listed)
       return refused("migration " + std::to_string(version) +
                      " was previously applied but is missing in the resolved migrations");

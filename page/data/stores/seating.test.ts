@@ -2,7 +2,7 @@ import { createPinia, setActivePinia } from 'pinia'
 import { beforeEach, describe, expect, it, vi } from 'vitest'
 import { dbError } from '../result'
 import { createFakeRulesAndPairs, type FakeRulesAndPairs } from '../testing/fakeRulesAndPairs'
-import { makeStudent } from '../testing/records'
+import { pupil as seatingPupil } from '../testing/records'
 import type { Student } from '../types'
 
 let stored: FakeRulesAndPairs
@@ -14,17 +14,8 @@ vi.mock('../../engine', () => ({ arrangeSeats: vi.fn(), swapSeatCells: vi.fn() }
 const engine = await import('../../engine')
 const { useSeatingStore } = await import('./seating')
 
-const pupil = (id: number): Student =>
-  makeStudent(id, {
-    studentNo: String(id).padStart(2, '0'),
-    gender: id % 2 ? 'male' : 'female',
-    heightCm: 150 + id,
-    score: null,
-    focusFront: id === 2,
-    note: '不传给排座',
-    createdAt: 'c',
-    updatedAt: 'u',
-  })
+// The store's own case: one student kept at the front, and a note it must not pass on.
+const pupil = (id: number): Student => seatingPupil(id, { focusFront: id === 2, note: '不传给排座' })
 
 const emptyReport = { unsatisfiedExclusions: [], focusFrontViolatedIds: [], overflowStudentIds: [], isolationViolatedIds: [] }
 

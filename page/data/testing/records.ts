@@ -36,6 +36,20 @@ export function makeStudent(id: number, fields: Partial<Student> = {}): Student 
   }
 }
 
+// A student of a seating roster: boys and girls in turn, each a centimetre
+// taller than the one before, no score.
+export function pupil(id: number, fields: Partial<Student> = {}): Student {
+  return makeStudent(id, {
+    studentNo: String(id).padStart(2, '0'),
+    gender: id % 2 ? 'male' : 'female',
+    heightCm: 150 + id,
+    score: null,
+    createdAt: 'c',
+    updatedAt: 'u',
+    ...fields,
+  })
+}
+
 export function makeRecord(id: number, classId: number, fields: Partial<SeatingRecord> = {}): SeatingRecord {
   return {
     id,

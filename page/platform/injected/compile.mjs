@@ -10,6 +10,7 @@ import ts from 'typescript'
 
 const here = dirname(fileURLToPath(import.meta.url))
 const out = join(here, '..', '..', 'dist-injected')
+// The one list of them: the host embeds every script written to dist-injected/.
 const sources = ['bridge.ts', 'dialogs.ts', 'linkClicks.ts']
 
 rmSync(out, { recursive: true, force: true })

@@ -1,6 +1,7 @@
 // The host's bridge and the served policy as the page meets them in a real browser.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { openBrowser, type BrowserSession } from '../testing/browser'
+import { forgetDialogs, recordedDialogs } from '../testing/scriptedDialogs'
 import { startTestHost, type RunningTestHost } from '../testing/testHost'
 
 let host: RunningTestHost
@@ -88,20 +89,6 @@ describe('the served policy', () => {
   })
 })
 
-interface Recorded {
-  messages: unknown[]
-  opened: unknown[]
-}
-
-async function recorded(): Promise<Recorded> {
-  const answer = await fetch(`${host.origin}/__test/dialogs`, { headers: { 'Quillane-Invoke-Key': host.key } })
-  return (await answer.json()) as Recorded
-}
-
-async function forget(): Promise<void> {
-  await fetch(`${host.origin}/__test/dialogs`, { method: 'DELETE', headers: { 'Quillane-Invoke-Key': host.key } })
-}
-
 describe('the injected page scripts', () => {
   it('open external links that would open a new window through the opener, and leave the rest to the webview', async () => {
     const page = browser.page
@@ -131,17 +118,17 @@ describe('the injected page scripts', () => {
       }, link)
       await page.click('#probe-link', click)
     }
-    const openedText = async () => JSON.stringify((await recorded()).opened)
+    const openedText = async () => JSON.stringify((await recordedDialogs(host)).opened)
     // A link the handler leaves alone sends nothing, which no wait can see; so
     // a link it does open is clicked after it, and once that one is recorded,
     // anything sent before it is too.
     const sentinel = { href: 'https://example.org/sentinel', target: '_blank' }
     for (const c of cases) {
-      await forget()
+      await forgetDialogs(host)
       await clickLink(c, c.click)
       if (!c.opened) await clickLink(sentinel)
       await expect.poll(openedText, { message: c.name }).toContain(c.opened ? c.href : sentinel.href)
-      const { opened } = await recorded()
+      const { opened } = await recordedDialogs(host)
       expect(opened, c.name).toHaveLength(1)
     }
     expect(browser.context.pages()).toHaveLength(1)
@@ -149,7 +136,7 @@ describe('the injected page scripts', () => {
   })
 
   it('send alert to the host without waiting, and make confirm a promise', async () => {
-    await forget()
+    await forgetDialogs(host)
     const seen = await browser.page.evaluate(async () => {
       const alerted = window.alert('备份完成')
       const confirmed = window.confirm('确定删除？') as unknown
@@ -164,6 +151,6 @@ describe('the injected page scripts', () => {
     expect(seen.isPromise).toBe(true)
     // The permission set grants no confirm command: the promise rejects with the refusal text.
     expect(seen.outcome).toEqual({ error: 'Command plugin:dialog|confirm not allowed by ACL' })
-    await expect.poll(async () => JSON.stringify((await recorded()).messages)).toContain('备份完成')
+    await expect.poll(async () => JSON.stringify((await recordedDialogs(host)).messages)).toContain('备份完成')
   })
 })

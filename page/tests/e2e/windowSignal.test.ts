@@ -6,6 +6,7 @@ import { copyFileSync, existsSync, mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
+import { until } from '../testing/program'
 import { startXvfb, type VirtualDisplay } from '../testing/xvfb'
 import { program, startProgram, startSessionBus, type ProgramRun, type SessionBus } from './testing/realWindow'
 
@@ -28,23 +29,6 @@ function exited(run: ProgramRun): Promise<{ code: number | null; signal: NodeJS.
   if (run.child.exitCode !== null || run.child.signalCode !== null)
     return Promise.resolve({ code: run.child.exitCode, signal: run.child.signalCode })
   return new Promise((done) => run.child.once('exit', (code, signal) => done({ code, signal })))
-}
-
-async function until<T>(what: string, probe: () => T | null | false, run: ProgramRun): Promise<T> {
-  const started = Date.now()
-  for (;;) {
-    if (run.child.exitCode !== null) throw new Error(`the program ended before ${what}: ${run.output()}`)
-    const value = (() => {
-      try {
-        return probe()
-      } catch {
-        return null
-      }
-    })()
-    if (value) return value
-    if (Date.now() - started > startBudgetMs) throw new Error(`timed out waiting for ${what}: ${run.output()}`)
-    await new Promise((done) => setTimeout(done, 200))
-  }
 }
 
 beforeAll(async () => {
@@ -75,7 +59,7 @@ describe('the program ended by a signal', () => {
       // Read-only, so that the look creates no file before the program does.
       const migrated = () =>
         existsSync(database) && sql(database, 'SELECT COUNT(*) FROM _quillane_migrations', '-readonly')[0] === '2'
-      await until('the page to migrate seating.db', migrated, run)
+      await until('the page to migrate seating.db', migrated, { run, timeoutMs: startBudgetMs })
       // A row written beside the program goes into the shared log; only the
       // last connection to close writes the log back into the file.
       sql(database, "INSERT INTO classes (name, row_count, col_count) VALUES ('信号班', 6, 8)")

@@ -10,7 +10,7 @@ import { getRuleConfig, saveRuleConfig } from '../../data/ruleConfigRepository'
 import { listStudents } from '../../data/studentRepository'
 import { DatabaseHandle } from '../../platform/database'
 import { addStudents, makeClass, unwrap } from './testing/fixtures'
-import { useTestHost } from './testing/testHost'
+import { useTestHost } from './testing/testHostSession'
 
 const host = useTestHost()
 const scratch = mkdtempSync(join(tmpdir(), 'quillane-backup-'))

@@ -5,7 +5,7 @@ import { createRecord } from '../../data/recordRepository'
 import { getRuleConfig, saveRuleConfig } from '../../data/ruleConfigRepository'
 import { listStudents } from '../../data/studentRepository'
 import { addStudents, makeClass, rowsOf, sql, unwrap } from './testing/fixtures'
-import { useTestHost } from './testing/testHost'
+import { useTestHost } from './testing/testHostSession'
 
 const host = useTestHost()
 

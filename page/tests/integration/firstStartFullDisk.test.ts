@@ -9,7 +9,7 @@ import { afterAll, describe, expect, it } from 'vitest'
 import { listClasses } from '../../data/classRepository'
 import { closeDb } from '../../data/db'
 import { makeClass, rowsOf, unwrap } from './testing/fixtures'
-import { startTestHost } from './testing/testHost'
+import { startTestHostSession } from './testing/testHostSession'
 
 const diskSize = 1024 * 1024
 // What the filler leaves free: enough for the empty file, too little for the schema.
@@ -41,7 +41,7 @@ describe.skipIf(!mountPoint)('a first start on a nearly full disk', () => {
     mkdirSync(dataFolder, { recursive: true })
     const filler = join(mountPoint!, 'filler')
     writeFileSync(filler, Buffer.alloc(diskSize - room, 1))
-    const host = await startTestHost({ dataFolder })
+    const host = await startTestHostSession({ dataFolder })
     try {
       expect(await listClasses()).toEqual({ ok: false, error: { kind: 'db', message: '查询班级列表失败' } })
       // The file was made; only its schema found no room.

@@ -26,7 +26,7 @@ import { closeDb } from '../../data/db'
 import { createRecord, listRecords } from '../../data/recordRepository'
 import { DatabaseHandle } from '../../platform/database'
 import { makeClass, rowsOf, unwrap } from './testing/fixtures'
-import { startTestHost, type TestHostSession } from './testing/testHost'
+import { startTestHostSession, type TestHostSession } from './testing/testHostSession'
 
 function mountTmpfs(): string | undefined {
   const mountPoint = mkdtempSync(join(tmpdir(), 'quillane-full-disk-'))
@@ -85,7 +85,7 @@ describe.skipIf(!mountPoint)('on a full disk', () => {
   beforeEach(async (test) => {
     const dataFolder = join(mountPoint!, test.task.id, 'com.quillane.app')
     mkdirSync(dataFolder, { recursive: true })
-    host = await startTestHost({ dataFolder })
+    host = await startTestHostSession({ dataFolder })
   })
   afterEach(async () => {
     freeDisk()

@@ -10,7 +10,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { backupDatabase, restoreDatabase } from '../../data/backup'
 import { listClasses } from '../../data/classRepository'
 import { makeClass, rowsOf, unwrap } from './testing/fixtures'
-import { useTestHost } from './testing/testHost'
+import { useTestHost } from './testing/testHostSession'
 
 function mountTmpfs(): string | undefined {
   const mountPoint = mkdtempSync(join(tmpdir(), 'quillane-read-only-'))

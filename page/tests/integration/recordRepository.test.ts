@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { createRecord, deleteRecord, getRecord, listRecords, updateRecord } from '../../data/recordRepository'
 import { makeClass, sql, unwrap } from './testing/fixtures'
-import { useTestHost } from './testing/testHost'
+import { useTestHost } from './testing/testHostSession'
 
 useTestHost()
 afterEach(() => vi.useRealTimers())

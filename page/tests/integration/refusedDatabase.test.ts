@@ -7,7 +7,7 @@ import { join } from 'node:path'
 import { afterAll, afterEach, describe, expect, it } from 'vitest'
 import { createClass, listClasses } from '../../data/classRepository'
 import { closeDb } from '../../data/db'
-import { startTestHost, type TestHostSession } from './testing/testHost'
+import { startTestHostSession, type TestHostSession } from './testing/testHostSession'
 
 const scratch = mkdtempSync(join(tmpdir(), 'quillane-refused-'))
 afterAll(() => rmSync(scratch, { recursive: true, force: true }))
@@ -24,7 +24,7 @@ afterEach(async () => {
 // A migrated file with one class, its ledger then bent by `bend`.
 async function preparedFolder(name: string, bend: string): Promise<string> {
   const folder = join(scratch, name, 'com.quillane.app')
-  const maker = await startTestHost({ dataFolder: folder })
+  const maker = await startTestHostSession({ dataFolder: folder })
   try {
     const invoke = (command: string, args: Record<string, unknown>) =>
       maker.transport.invoke(`plugin:sql|${command}`, args, {})
@@ -61,7 +61,7 @@ describe('a file the migrations refuse', () => {
     const folder = await preparedFolder(cause.replaceAll(' ', '-'), bend)
     const file = join(folder, 'seating.db')
     const before = readFileSync(file)
-    host = await startTestHost({ dataFolder: folder })
+    host = await startTestHostSession({ dataFolder: folder })
 
     // The home page, then again after 记录 → 首页: each is a load of its own.
     expect(await listClasses()).toEqual({ ok: false, error: { kind: 'db', message: '查询班级列表失败' } })

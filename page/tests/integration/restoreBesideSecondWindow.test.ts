@@ -7,14 +7,14 @@ import { backupDatabase, restoreDatabase } from '../../data/backup'
 import { listClasses } from '../../data/classRepository'
 import { makeClass, unwrap } from './testing/fixtures'
 import { DatabaseHandle } from '../../platform/database'
-import { startTestHost, useTestHost, type TestHostSession } from './testing/testHost'
+import { startTestHostSession, useTestHost, type TestHostSession } from './testing/testHostSession'
 
 const host = useTestHost()
 let second: TestHostSession
 
 beforeAll(async () => {
   await listClasses() // the first window loads and migrates the file
-  second = await startTestHost({ dataFolder: host.dataFolder })
+  second = await startTestHostSession({ dataFolder: host.dataFolder })
   // The second start made the bridge its own; the page's calls stay with the first window.
   globalThis.__QUILLANE_IPC__ = host.transport
   await secondSql('plugin:sql|load', {})

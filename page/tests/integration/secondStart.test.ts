@@ -4,7 +4,7 @@ import { mkdtempSync, rmSync } from 'node:fs'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { afterAll, describe, expect, it } from 'vitest'
-import { startTestHost } from './testing/testHost'
+import { startTestHostSession } from './testing/testHostSession'
 
 const scratch = mkdtempSync(join(tmpdir(), 'quillane-second-start-'))
 afterAll(() => rmSync(scratch, { recursive: true, force: true }))
@@ -14,8 +14,8 @@ describe('two first starts at once', () => {
     const failures: string[] = []
     for (let round = 0; round < 30; round++) {
       const folder = join(scratch, `round-${round}`, 'com.quillane.app')
-      const first = await startTestHost({ dataFolder: folder })
-      const second = await startTestHost({ dataFolder: folder })
+      const first = await startTestHostSession({ dataFolder: folder })
+      const second = await startTestHostSession({ dataFolder: folder })
       try {
         const loads = await Promise.allSettled(
           [first, second].map((host) => host.transport.invoke('plugin:sql|load', { db: 'sqlite:seating.db' }, {})),

@@ -9,7 +9,7 @@ import {
 } from '../../data/studentRepository'
 import type { StudentInput } from '../../data/types'
 import { addStudents, makeClass, roster, rowsOf, sql, unwrap } from './testing/fixtures'
-import { useTestHost } from './testing/testHost'
+import { useTestHost } from './testing/testHostSession'
 
 useTestHost()
 

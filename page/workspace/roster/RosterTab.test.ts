@@ -10,6 +10,7 @@ import ClassDetailPage from '../ClassDetailPage.vue'
 import { makeClass, makeStudent } from '../../data/testing/records'
 import { createFakeRoster, type FakeRoster } from '../testing/fakeRoster'
 import { loadExchangeBeforeTests } from '../testing/exchangeLoaded'
+import { byRole, type Role } from '../../ui/testing/byRole'
 
 let roster: FakeRoster
 vi.mock('../../data/studentRepository', () => ({
@@ -61,9 +62,6 @@ async function mountRoster() {
 }
 
 const dialog = () => document.body.querySelector<HTMLElement>('[role="dialog"]')
-const buttons = (root: ParentNode = document.body) => [...root.querySelectorAll('button')]
-const buttonNamed = (text: string, root: ParentNode = document.body) =>
-  buttons(root).find((button) => button.textContent?.trim() === text)
 const banner = () => wrapper!.find('[role="alert"]')
 function field(label: string): HTMLInputElement {
   const caption = [...dialog()!.querySelectorAll('label')].find((element) => element.textContent?.trim().startsWith(label))
@@ -75,8 +73,8 @@ async function type(label: string, value: string) {
   input.dispatchEvent(new Event(input.tagName === 'SELECT' ? 'change' : 'input'))
   await flushPromises()
 }
-async function press(text: string, root?: ParentNode) {
-  buttonNamed(text, root)!.click()
+async function press(text: string, root?: ParentNode, role: Role = 'button') {
+  byRole(role, text, root)!.click()
   await flushPromises()
 }
 const rowOf = (name: string) => wrapper!.findAll('[data-testid="student-row"]').find((row) => row.text().includes(name))!
@@ -196,7 +194,7 @@ describe('deleting the ticked students', () => {
     expect(toasts.toastSuccess).toHaveBeenCalledWith('已删除 3 名学生')
     expect(banner().text()).toBe('删除学生失败')
     expect(dialog()).toBeNull()
-    expect(buttons().some((button) => button.textContent?.includes('删除所选'))).toBe(false)
+    expect(byRole('button', /删除所选/)).toBeUndefined()
     expect(wrapper!.findAll('[data-testid="student-row"]').map((row) => row.text().includes('学生1'))).toEqual([true])
   })
 
@@ -220,17 +218,17 @@ describe('deleting the ticked students', () => {
     await tick('学生1')
     await press('删除所选（1）')
     await press('删除', dialog()!)
-    expect(buttonNamed('删除中…', dialog()!)!.disabled).toBe(true)
-    expect(buttonNamed('取消', dialog()!)!.disabled).toBe(true)
-    expect(buttonNamed('删除中…', wrapper.element)!.disabled).toBe(false)
+    expect(byRole('button', '删除中…', dialog()!)!.disabled).toBe(true)
+    expect(byRole('button', '取消', dialog()!)!.disabled).toBe(true)
+    expect(byRole('button', '删除中…', wrapper.element)!.disabled).toBe(false)
     // A second press while it runs starts nothing.
-    buttonNamed('删除中…', dialog()!)!.disabled = false
+    byRole('button', '删除中…', dialog()!)!.disabled = false
     await press('删除中…', dialog()!)
     expect(roster.deleteStudent).toHaveBeenCalledTimes(1)
     fail(new Error('connection lost'))
     await flushPromises()
-    expect(buttonNamed('删除', dialog()!)!.disabled).toBe(false)
-    expect(buttonNamed('删除所选（1）')).toBeDefined()
+    expect(byRole('button', '删除', dialog()!)!.disabled).toBe(false)
+    expect(byRole('button', '删除所选（1）')).toBeDefined()
   })
 })
 
@@ -265,11 +263,11 @@ describe('importing from a workbook', () => {
     await mountRoster()
     await press('Excel 导入')
     await press('选择 Excel 文件', dialog()!)
-    await press('分组')
-    await press('名单')
+    await press('分组', undefined, 'tab')
+    await press('名单', undefined, 'tab')
     expect(dialog()!.textContent).toContain('已选择：名单.xlsx')
     await press('确认导入 3 人', dialog()!)
-    await press('分组')
+    await press('分组', undefined, 'tab')
     answer()
     await flushPromises()
     expect(toasts.toastSuccess).toHaveBeenCalledWith('成功导入 3 名学生')
@@ -303,7 +301,7 @@ describe('importing from a workbook', () => {
     await press('确认导入 3 人', dialog()!)
     expect(dialog()!.textContent).toContain('解析到 3 行有效数据，1 行存在错误')
     expect(dialog()!.textContent).toContain('第 0 行：导入后总数 73 超过单班上限 70 人')
-    expect(buttons(dialog()!).some((button) => button.textContent?.includes('确认导入'))).toBe(false)
+    expect(byRole('button', /确认导入/, dialog()!)).toBeUndefined()
     expect(toasts.toastSuccess).not.toHaveBeenCalled()
   })
 })

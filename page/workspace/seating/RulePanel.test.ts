@@ -4,6 +4,7 @@ import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import type { RuleConfig } from '../../data/types'
 import RulePanel from './RulePanel.vue'
 import { pupil } from './testing/fixtures'
+import { byRole } from '../../ui/testing/byRole'
 
 let wrapper: VueWrapper | undefined
 afterEach(() => {
@@ -32,8 +33,6 @@ async function mountPanel(props: Partial<InstanceType<typeof RulePanel>['$props'
 }
 
 const panel = () => document.body.querySelector<HTMLElement>('[aria-label="排座规则"]')!
-const buttonNamed = (name: string) =>
-  [...panel().querySelectorAll('button')].find((b) => b.getAttribute('aria-label') === name || b.textContent?.trim() === name)!
 const select = (label: string) => panel().querySelector<HTMLSelectElement>(`select[aria-label="${label}"]`)!
 const optionTexts = (label: string) => [...select(label).options].map((option) => option.text.trim())
 const checkedRule = () => panel().querySelector<HTMLInputElement>('input[type="radio"]:checked')!.value
@@ -80,8 +79,8 @@ describe('RulePanel', () => {
     const given = rules()
     await mountPanel({ rules: given })
     await choose('选择学生', '丙')
-    await click(buttonNamed('添加隔离学生'))
-    await click(buttonNamed('保存规则'))
+    await click(byRole('button', '添加隔离学生', panel())!)
+    await click(byRole('button', '保存规则', panel())!)
     const [saved] = wrapper!.emitted('save')![0] as [RuleConfig]
     expect(saved).toEqual({ ...given, isolatedIds: [2, 3] })
     expect(given.isolatedIds).toEqual([2])
@@ -90,38 +89,38 @@ describe('RulePanel', () => {
   it('an isolated student leaves the select, and comes back when its chip is removed', async () => {
     await mountPanel()
     await choose('选择学生', '<i>甲</i>')
-    await click(buttonNamed('添加隔离学生'))
+    await click(byRole('button', '添加隔离学生', panel())!)
     expect(chips()).toEqual(['乙', '<i>甲</i>'])
     expect(optionTexts('选择学生')).toEqual(['选择学生', '丙'])
     expect(select('选择学生').selectedOptions[0].text).toBe('选择学生')
-    await click(buttonNamed('移除 乙'))
+    await click(byRole('button', '移除 乙', panel())!)
     expect(chips()).toEqual(['<i>甲</i>'])
     expect(optionTexts('选择学生')).toEqual(['选择学生', '乙', '丙'])
-    await click(buttonNamed('移除 <i>甲</i>'))
+    await click(byRole('button', '移除 <i>甲</i>', panel())!)
     expect(panel().textContent).toContain('无')
   })
 
   it('"+" with one student chosen does nothing and keeps the choice; with two it asks for the pair and clears both', async () => {
     await mountPanel()
     await choose('学生 A', '乙')
-    await click(buttonNamed('添加打散对'))
+    await click(byRole('button', '添加打散对', panel())!)
     expect(wrapper!.emitted('addExclusion')).toBeUndefined()
     expect(select('学生 A').selectedOptions[0].text).toBe('乙')
     await choose('学生 B', '乙')
-    await click(buttonNamed('添加打散对'))
+    await click(byRole('button', '添加打散对', panel())!)
     expect(wrapper!.emitted('addExclusion')).toEqual([[2, 2]])
     expect([select('学生 A'), select('学生 B')].map((element) => element.selectedOptions[0].text)).toEqual(['学生 A', '学生 B'])
   })
 
   it('"移除" asks at once for the pair to go', async () => {
     await mountPanel()
-    await click(buttonNamed('移除'))
+    await click(byRole('button', '移除', panel())!)
     expect(wrapper!.emitted('removeExclusion')).toEqual([[1, 3]])
   })
 
   it('"重置" sends the defaults at once', async () => {
     await mountPanel()
-    await click(buttonNamed('重置'))
+    await click(byRole('button', '重置', panel())!)
     expect(wrapper!.emitted('save')).toEqual([
       [{ classId: 4, sortRule: 'height_asc', focusFrontEnabled: true, genderAlternate: true, isolatedIds: [] }],
     ])
@@ -139,7 +138,7 @@ describe('RulePanel', () => {
     scrim.dispatchEvent(new MouseEvent('mouseup', { bubbles: true }))
     scrim.dispatchEvent(new MouseEvent('click', { bubbles: true }))
     expect(wrapper!.emitted('close')).toHaveLength(1)
-    await click(buttonNamed('关闭'))
+    await click(byRole('button', '关闭', panel())!)
     expect(wrapper!.emitted('close')).toHaveLength(2)
   })
 })

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { defineComponent, h } from 'vue'
 import { pupil, schoolClass } from './testing/fixtures'
+import { byRole } from '../../ui/testing/byRole'
 
 const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastInfo: vi.fn(), toastError: vi.fn() }))
 vi.mock('../../ui/notice', () => toasts)
@@ -41,25 +42,23 @@ async function mountTab() {
   return wrapper
 }
 
-const buttons = (root: ParentNode = document.body) => [...root.querySelectorAll('button')]
-const buttonNamed = (name: string, root?: ParentNode) => buttons(root).find((b) => b.textContent?.trim() === name)
 const dialog = () => document.body.querySelector<HTMLElement>('[role="dialog"][aria-modal="true"]')
 async function press(name: string, root?: ParentNode) {
-  buttonNamed(name, root)!.click()
+  byRole('button', name, root)!.click()
   await flushPromises()
 }
 
 describe('SeatingTab', () => {
   it('offers saving and exporting only once the layout shown has a chart', async () => {
     await mountTab()
-    expect(buttonNamed('保存记录')).toBeUndefined()
+    expect(byRole('button', '保存记录')).toBeUndefined()
     await press('智能排座')
-    expect(buttonNamed('保存记录')).toBeDefined()
-    expect(buttonNamed('导出 Excel')).toBeDefined()
+    expect(byRole('button', '保存记录')).toBeDefined()
+    expect(byRole('button', '导出 Excel')).toBeDefined()
     await press('小组式')
-    expect(buttonNamed('保存记录')).toBeUndefined()
+    expect(byRole('button', '保存记录')).toBeUndefined()
     expect(document.body.textContent).toContain('设置每组人数与每排列数后，点击「生成小组座位」')
-    expect(buttonNamed('生成小组座位')).toBeDefined()
+    expect(byRole('button', '生成小组座位')).toBeDefined()
   })
 
   it('writes each broken rule as a line of names, a missing student as its id, in both layouts', async () => {

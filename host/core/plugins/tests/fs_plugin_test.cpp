@@ -103,7 +103,7 @@ TEST_F(FsPluginTest, RefusesEverySpellingOfAPathOutsideTheScope) {
       {"out/../seating.db", {{"baseDir", 14}}},  // ".." after a link climbs from the link's target
       {"out/secret.txt", {{"baseDir", 14}}},
       {"..%2F..%2Foutside%2Fsecret.txt", {{"baseDir", 14}}},  // JSON paths are not %-decoded
-      {std::string("seating.db\0/../../outside/secret.txt", 37), {{"baseDir", 14}}},
+      {std::string("seating.db\0/../../outside/secret.txt", 36), {{"baseDir", 14}}},
       {long_path, {{"baseDir", 14}}},
       {"file://" + home.app().string() + "/%2E%2E/%2E%2E/outside/secret.txt", nullptr},
       {"file://" + home.app().string() + "/seating.db%00.txt", nullptr},

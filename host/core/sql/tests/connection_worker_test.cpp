@@ -81,7 +81,7 @@ TEST_F(ConnectionWorkerTest, RunsHereWhenTheConnectionIsFreeAndQueuesBehindBusyW
                      ran_on = std::this_thread::get_id();
                      return c.execute("CREATE TABLE t (x)", Json::array());
                    },
-                   [&](CommandResponse r) { answered = !r.is_error(); });
+                   [&](const CommandResponse& r) { answered = !r.is_error(); });
   EXPECT_TRUE(answered) << "answered before returning";
   EXPECT_EQ(ran_on, here);
 
@@ -111,7 +111,7 @@ TEST_F(ConnectionWorkerTest, RunsHereWhenTheConnectionIsFreeAndQueuesBehindBusyW
 TEST_F(ConnectionWorkerTest, AConnectionOpenedOnTheCallersThreadIsStillRetiredWhenIdle) {
   auto w = worker({.idle_timeout = 100ms, .max_lifetime = 1h, .acquire_timeout = 30s});
   const auto log = std::filesystem::path(file.string() + "-wal");
-  w->run_or_submit([](Connection& c) { return c.execute("CREATE TABLE t (x)", Json::array()); }, [](CommandResponse) {});
+  w->run_or_submit([](Connection& c) { return c.execute("CREATE TABLE t (x)", Json::array()); }, [](const CommandResponse&) {});
   EXPECT_TRUE(std::filesystem::exists(log)) << "the connection is open";
   // SQLite removes the write-ahead log when the last connection closes.
   for (int i = 0; i < 100 && std::filesystem::exists(log); ++i) std::this_thread::sleep_for(20ms);

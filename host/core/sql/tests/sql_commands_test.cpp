@@ -136,6 +136,7 @@ TEST_F(SqlCommandTest, InsertIsReadBackByLastInsertRowidDespiteCommandsInBetween
                                  {"query", "INSERT INTO classes (name, row_count, col_count) VALUES ($1, 3, 4)"},
                                  {"values", {"三班"}}});
   std::vector<std::future<CommandResponse>> between;
+  between.reserve(20);
   for (int i = 0; i < 20; ++i)
     between.push_back(send("select", {{"db", seating_database}, {"query", "SELECT COUNT(*) AS cnt FROM classes"},
                                       {"values", Json::array()}}));
@@ -286,7 +287,7 @@ TEST_F(SqlCommandTest, BadInputStaysWithinItsOwnDatabase) {
   deep += "1";
   for (int i = 0; i < 200000; ++i) deep += ")";
   EXPECT_EQ(failure(select(deep)).rfind("error returned from database: (code: 1) ", 0), 0u);
-  std::string huge = "SELECT '" + std::string(20 * 1024 * 1024, 'x') + "' AS s";
+  std::string huge = "SELECT '" + std::string(std::size_t{20} * 1024 * 1024, 'x') + "' AS s";
   EXPECT_EQ(ok(select(huge))[0]["s"].get_ref<const std::string&>().size(), 20u * 1024 * 1024);
   // Text that is not UTF-8 leaves the database as valid text.
   EXPECT_EQ(ok(select("SELECT CAST(x'41ff42' AS TEXT) AS t")), Json::parse(R"([{"t":"A\ufffdB"}])"));

@@ -50,6 +50,7 @@ TEST_F(SqlConcurrencyTest, CommandsFromManyThreadsRunInArrivalOrder) {
     }
   };
   std::vector<std::thread> senders;
+  senders.reserve(threads);
   for (int t = 0; t < threads; ++t) senders.emplace_back(sender, t);
   // Another database keeps working meanwhile.
   for (int i = 0; i < 50; ++i) EXPECT_EQ(ok(select("SELECT 1 AS one", Json::array(), "sqlite:quiet.db"))[0]["one"], 1);
@@ -94,7 +95,7 @@ TEST_F(SqlConcurrencyTest, StatementsRunOnTheConnectionsWorkerUnlessTheArrivingT
       CommandRequest request;
       request.args = {{"db", "sqlite:threads.db"}, {"query", "SELECT 1 AS one"}, {"values", Json::array()}};
       std::promise<std::thread::id> answered_on;
-      EXPECT_TRUE(service->accept(command, request, [&](CommandResponse response) {
+      EXPECT_TRUE(service->accept(command, request, [&](const CommandResponse& response) {
         EXPECT_FALSE(response.is_error()) << response.error;
         answered_on.set_value(std::this_thread::get_id());
       }));

@@ -13,7 +13,7 @@ import { afterAll, beforeAll, describe, it } from 'vitest'
 import { openBrowser, type BrowserSession } from '../../testing/browser'
 import { execute, loadDatabase } from '../../testing/hostSql'
 import { startTestHost, type RunningTestHost } from '../../testing/testHost'
-import { queueDialogAnswers } from '../../e2e/testing/scriptedDialogs'
+import { queueDialogAnswers } from '../../testing/scriptedDialogs'
 
 const rounds = 11
 const roster = fileURLToPath(new URL('../../../exchange/fixtures/roster-70.xlsx', import.meta.url))

@@ -3,16 +3,16 @@
 // (AT-SPI, see accessibleTree.py) and presses and types through the X server
 // (xdotool), so every click and key reaches the program as real input.
 import { execFile, spawn, type ChildProcess } from 'node:child_process'
-import { existsSync, mkdirSync } from 'node:fs'
-import { dirname, join, resolve } from 'node:path'
+import { dirname, join } from 'node:path'
 import { createInterface } from 'node:readline'
 import { fileURLToPath } from 'node:url'
 import { promisify } from 'node:util'
+import { launchProgram, repository, until, type ProgramRun } from '../../testing/program'
+
+export { program, repository, type ProgramRun } from '../../testing/program'
 
 const run = promisify(execFile)
 const here = dirname(fileURLToPath(import.meta.url))
-export const repository = resolve(here, '../../../..')
-export const program = join(repository, 'build/host/quillane')
 const closeWindowHelper = join(repository, 'build/host/tests/smoke/quillane_close_window')
 // Debian's Python, which has the GObject bindings (a user's own Python may not).
 const python = '/usr/bin/python3'
@@ -106,30 +106,9 @@ class AccessibleTree {
   }
 }
 
-export interface ProgramRun {
-  child: ChildProcess
-  output(): string
-}
-
 /** The program with a user's folders all under `home`, as a first start on a fresh account. */
 export function startProgram(home: string, display: string, bus: SessionBus): ProgramRun {
-  const runtime = join(home, 'runtime')
-  if (!existsSync(runtime)) mkdirSync(runtime, { recursive: true, mode: 0o700 })
-  const child = spawn(program, [], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-    env: {
-      PATH: process.env.PATH,
-      HOME: home,
-      DISPLAY: display,
-      DBUS_SESSION_BUS_ADDRESS: bus.address,
-      XDG_RUNTIME_DIR: runtime,
-      LANG: 'C.UTF-8',
-    },
-  })
-  let output = ''
-  child.stdout!.on('data', (chunk: Buffer) => (output += chunk.toString()))
-  child.stderr!.on('data', (chunk: Buffer) => (output += chunk.toString()))
-  return { child, output: () => output }
+  return launchProgram(home, display, { DBUS_SESSION_BUS_ADDRESS: bus.address, LANG: 'C.UTF-8' })
 }
 
 export class WindowDriver {
@@ -163,18 +142,8 @@ export class WindowDriver {
   }
 
   /** Polls until `probe` answers something; fails early when the program has ended. */
-  async until<T>(what: string, probe: () => Promise<T | null | undefined | false>, timeoutMs = 30000): Promise<T> {
-    const started = Date.now()
-    for (;;) {
-      const { child, output } = this.running()
-      if (child.exitCode !== null) throw new Error(`the program ended (${child.exitCode}) before ${what}: ${output()}`)
-      const value = await probe().catch(() => null)
-      if (value) return value
-      if (Date.now() - started > timeoutMs) {
-        throw new Error(`timed out waiting for ${what}\n${await this.dump().catch(() => '')}\n${output()}`)
-      }
-      await new Promise((done) => setTimeout(done, 250))
-    }
+  until<T>(what: string, probe: () => Promise<T | null | undefined | false>, timeoutMs = 30000): Promise<T> {
+    return until(what, probe, { run: this.running(), timeoutMs, detail: () => this.dump() })
   }
 
   /** The one element the query names, once it is shown. */

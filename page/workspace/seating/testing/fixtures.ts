@@ -1,20 +1,9 @@
 // Small rosters and areas for the seating tab's tests.
 import type { GroupArea } from '../../../engine'
-import { makeClass, makeStudent } from '../../../data/testing/records'
-import type { SchoolClass, Student } from '../../../data/types'
+import { makeClass } from '../../../data/testing/records'
+import type { SchoolClass } from '../../../data/types'
 
-// Boys and girls in turn, each a centimetre taller than the one before.
-export function pupil(id: number, fields: Partial<Student> = {}): Student {
-  return makeStudent(id, {
-    studentNo: String(id).padStart(2, '0'),
-    gender: id % 2 ? 'male' : 'female',
-    heightCm: 150 + id,
-    score: null,
-    createdAt: 'c',
-    updatedAt: 'u',
-    ...fields,
-  })
-}
+export { pupil } from '../../../data/testing/records'
 
 export function schoolClass(fields: Partial<SchoolClass> = {}): SchoolClass {
   return makeClass(1, { name: '三年级1班', rowCount: 3, colCount: 4, createdAt: 'c', updatedAt: 'u', ...fields })

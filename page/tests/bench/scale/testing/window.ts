@@ -1,11 +1,11 @@
 // Starts the real program under a virtual display, on a fresh home folder
 // whose data folder holds a given seating.db (or none), with the webview's
 // remote inspector open on a loopback port, and stops it again.
-import { spawn, type ChildProcess } from 'node:child_process'
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs'
 import { createServer } from 'node:net'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
+import { launchProgram, userFolders } from '../../../testing/program'
 import type { VirtualDisplay } from '../../../testing/xvfb'
 import { processTree } from './memory'
 import { InspectorSession } from './inspector'
@@ -34,33 +34,14 @@ export async function startWindow(program: string, display: VirtualDisplay, data
   const home = mkdtempSync(join(tmpdir(), 'quillane-scale-'))
   const dataFolder = join(home, 'config/com.quillane.app')
   mkdirSync(dataFolder, { recursive: true })
-  mkdirSync(join(home, 'runtime'), { mode: 0o700 })
   if (database) copyFileSync(database, join(dataFolder, 'seating.db'))
   const address = `127.0.0.1:${await freePort()}`
-  let output = ''
   const startedAt = Date.now()
-  const child: ChildProcess = spawn(program, [], {
-    stdio: ['ignore', 'pipe', 'pipe'],
-    env: {
-      PATH: process.env.PATH,
-      HOME: home,
-      DISPLAY: display.display,
-      XDG_CONFIG_HOME: join(home, 'config'),
-      XDG_DATA_HOME: join(home, 'data'),
-      XDG_CACHE_HOME: join(home, 'cache'),
-      XDG_RUNTIME_DIR: join(home, 'runtime'),
-      WEBKIT_INSPECTOR_HTTP_SERVER: address,
-    },
-  })
-  child.stdout!.on('data', (chunk: Buffer) => (output += chunk.toString()))
-  child.stderr!.on('data', (chunk: Buffer) => (output += chunk.toString()))
+  const run = launchProgram(home, display.display, { ...userFolders(home), WEBKIT_INSPECTOR_HTTP_SERVER: address }, program)
+  const { child } = run
   const stop = async () => {
     const tree = child.pid ? processTree(child.pid) : []
-    if (child.exitCode === null && child.signalCode === null) {
-      const exited = new Promise((done) => child.once('exit', done))
-      child.kill('SIGTERM')
-      await exited
-    }
+    await run.stop()
     // The webview's processes end a moment after the program and may still write their caches.
     const alive = (pid: number) => {
       try {
@@ -95,6 +76,6 @@ export async function startWindow(program: string, display: VirtualDisplay, data
     return { pid: child.pid!, startedAt, page, stop }
   } catch (failure) {
     await stop()
-    throw new Error(`the window did not come up: ${String(failure)}\n${output}`, { cause: failure })
+    throw new Error(`the window did not come up: ${String(failure)}\n${run.output()}`)
   }
 }

@@ -1,4 +1,4 @@
-#include "core/plugins/system_error_text.hpp"
+#include "core/bridge/system_error_text.hpp"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // The test host's scripted answers to the native open and save dialogs, and
 // what it recorded (docs/ipc.md).
-import type { RunningTestHost } from '../../testing/testHost'
+import type { RunningTestHost } from './testHost'
 
 export interface DialogRecord {
   requests: { kind: string; filters?: unknown; proposedName?: string }[]

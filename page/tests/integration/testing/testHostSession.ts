@@ -3,7 +3,8 @@
 // the page's bridge for this test file.
 
 import { afterAll, beforeAll } from 'vitest'
-import { startTestHost as launchTestHost } from '../../testing/testHost'
+import { queueDialogAnswers } from '../../testing/scriptedDialogs'
+import { startTestHost } from '../../testing/testHost'
 import { recordingBridge, type RecordingBridge } from './recordingBridge'
 
 export interface TestHostSession {
@@ -18,18 +19,13 @@ export interface TestHostSession {
   stop(): Promise<void>
 }
 
-export async function startTestHost(options: { dataFolder?: string } = {}): Promise<TestHostSession> {
-  const host = await launchTestHost(options)
+export async function startTestHostSession(options: { dataFolder?: string } = {}): Promise<TestHostSession> {
+  const host = await startTestHost(options)
   const { origin, key } = host
   const transport = recordingBridge(`${origin}/ipc/`, key)
   globalThis.__QUILLANE_IPC__ = transport
   async function answerDialog(dialog: 'open' | 'save', path: string): Promise<void> {
-    const answer = await fetch(`${origin}/__test/dialogs`, {
-      method: 'POST',
-      headers: { 'Content-Type': 'application/json', 'Quillane-Invoke-Key': key },
-      body: JSON.stringify({ [dialog]: [path] }),
-    })
-    if (!answer.ok) throw new Error(`scripting the dialog failed: ${answer.status}`)
+    await queueDialogAnswers(host, { [dialog]: [path] })
     await transport.invoke(`plugin:dialog|${dialog}`, { options: {} }, {})
   }
 
@@ -49,7 +45,7 @@ export async function startTestHost(options: { dataFolder?: string } = {}): Prom
 export function useTestHost(): TestHostSession {
   let session: TestHostSession | undefined
   beforeAll(async () => {
-    session = await startTestHost()
+    session = await startTestHostSession()
   })
   afterAll(async () => {
     await session?.stop()
