@@ -12,7 +12,7 @@ import type { Locator, Page } from 'playwright-core'
 import { openBrowser, type BrowserSession } from '../testing/browser'
 import { execute, loadDatabase } from '../testing/hostSql'
 import { startTestHost, type RunningTestHost } from '../testing/testHost'
-import { queueDialogAnswers, recordedDialogs } from './testing/scriptedDialogs'
+import { queueDialogAnswers, recordedDialogs } from '../testing/scriptedDialogs'
 import { ClassPageObject } from './pages/ClassPageObject'
 
 let host: RunningTestHost

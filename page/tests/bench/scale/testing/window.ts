@@ -76,6 +76,6 @@ export async function startWindow(program: string, display: VirtualDisplay, data
     return { pid: child.pid!, startedAt, page, stop }
   } catch (failure) {
     await stop()
-    throw new Error(`the window did not come up: ${String(failure)}\n${run.output()}`)
+    throw new Error(`the window did not come up: ${String(failure)}\n${run.output()}`, { cause: failure })
   }
 }
