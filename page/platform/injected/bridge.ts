@@ -16,7 +16,6 @@ interface ScriptChannel {
 }
 
 declare global {
-  // eslint-disable-next-line no-var
   var webkit: { messageHandlers?: { quillane?: ScriptChannel } } | undefined
 }
 
