@@ -61,9 +61,13 @@ function xlsOfRows(count: number, columns = 1): Uint8Array {
   return new Uint8Array(out.buffer)
 }
 
+// Made as the file loads: on a busy machine making the million small rows
+// alone takes many seconds, which is no part of what is tested.
+const made = hostileWorkbooks.map(({ name, make }) => [name, make()] as const)
+
 describe('hostile workbooks', () => {
-  it.each(hostileWorkbooks.map((w) => [w.name, w] as const))('%s: refused and logged with its bound', (_, workbook) => {
-    const { result, causes } = answer(workbook.make())
+  it.each(made)('%s: refused and logged with its bound', (_, bytes) => {
+    const { result, causes } = answer(bytes)
     expect(result).toEqual({ ok: false, error: unreadable })
     expect(causes).toHaveLength(1)
     expect(causes[0]).toMatch(/inflate to more than|inflates beyond its declared|holds more than (10000 rows|200000 cells)/)
