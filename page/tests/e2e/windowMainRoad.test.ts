@@ -102,9 +102,11 @@ describe('the main road in the real window', () => {
     await window.click({ role: 'page tab', name: '排座表' })
     await window.press('智能排座')
     await window.waitForText('已生成座位表')
-    savedSeats = await window.until('the 3 × 4 seats', async () => {
+    // The empty chart is drawn before the students take their seats, and the
+    // accessible tree can trail the notice.
+    savedSeats = await window.until('the 3 × 4 seats with every student', async () => {
       const seats = await seatNames()
-      return seats.length === 12 ? seats : null
+      return seats.length === 12 && seats.filter((seat) => seat !== '空').length === students.length ? seats : null
     })
     expect(savedSeats.filter((seat) => seat !== '空').sort()).toEqual(students.map((s) => s.name).sort())
     await window.pressToOpen('保存记录', { role: 'dialog', name: '保存排座记录' })
