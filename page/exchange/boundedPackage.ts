@@ -112,8 +112,14 @@ function centralDirectory(bytes: Uint8Array): DirectoryEntry[] {
       const length = u16(at + 2)
       if (id === 0x0001) {
         let field = at + 4
-        if (size === 0xffffffff) (size = u64(field)), (field += 8)
-        if (compressedSize === 0xffffffff) (compressedSize = u64(field)), (field += 8)
+        if (size === 0xffffffff) {
+          size = u64(field)
+          field += 8
+        }
+        if (compressedSize === 0xffffffff) {
+          compressedSize = u64(field)
+          field += 8
+        }
         if (localOffset === 0xffffffff) localOffset = u64(field)
       }
       at += 4 + length

@@ -1,7 +1,6 @@
 // Workbooks far larger inside than any roster: each is refused quickly, as a
 // file the reader cannot take, before it is read in full.
 import { afterEach, describe, expect, it, vi } from 'vitest'
-import { utils, write } from '@e965/xlsx'
 import { parseStudentWorkbook } from './parseStudentWorkbook'
 import { equalRowsWorkbook, hostileWorkbooks } from './testing/hostileWorkbooks'
 import { maxSheetRows } from './boundedPackage'

@@ -16,6 +16,7 @@ const excelFilter = { name: 'Excel', extensions: ['xlsx'] }
 
 // What no file name can hold on Windows or here: a class named "初二/3班" would
 // otherwise propose the file "3班-座位表.xlsx" in a folder "初二".
+// eslint-disable-next-line no-control-regex -- control characters are what it must find
 const notInFileNames = /[<>:"/\\|?*\u0000-\u001f\u007f]/g
 
 /** The name with every character a file name cannot hold made "_". */

@@ -28,7 +28,9 @@ TEST(PermissionAuthority, GrantsTheTableToThePageServedUnderTheGivenOrigins) {
     request.context = {c.window, c.window, c.page};
     const auto admitted = authority->admit(request);
     EXPECT_EQ(admitted.ok(), c.granted) << c.window << " " << c.page;
-    if (!admitted) EXPECT_EQ(admitted.failure(), "Command plugin:sql|select not allowed by ACL");
+    if (!admitted) {
+      EXPECT_EQ(admitted.failure(), "Command plugin:sql|select not allowed by ACL");
+    }
   }
 
   // The local page gets the table's commands only, not every "plugin:" name.

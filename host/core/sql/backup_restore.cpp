@@ -7,8 +7,8 @@
 #include <cctype>
 #include <utility>
 
+#include "core/bridge/system_error_text.hpp"
 #include "core/plugins/file_descriptor.hpp"
-#include "core/plugins/system_error_text.hpp"
 #include "core/plugins/whole_file.hpp"
 #include "core/sql/migration_runner.hpp"
 #include "core/sql/schema_versions.hpp"

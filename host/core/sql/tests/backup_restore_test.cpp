@@ -106,7 +106,7 @@ TEST_F(RestoreTest, RefusesWhatNoVersionOfThisProgramWroteAndChangesNothing) {
 TEST_F(RestoreTest, RefusesAPathNoOpenDialogPickedBeforeReadingItInReadFilesWords) {
   const auto unpicked = backup("unpicked.db");
   const auto saved_only = backup("saved.db");  // chosen in the save dialog, never picked to open
-  for (const std::string path : {std::string("/etc/passwd"), unpicked.string(), saved_only.string(),
+  for (const std::string& path : {std::string("/etc/passwd"), unpicked.string(), saved_only.string(),
                                  std::string("unpicked.db")}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(failure(restore_unpicked(path)), "forbidden path: " + path);
