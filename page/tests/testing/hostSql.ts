@@ -1,13 +1,13 @@
 // Puts rows into the test host's database through its own command endpoint,
 // as the page would, so a test can start from saved data.
-import type { RunningTestHost } from './testHost'
+import { testCallHeaders, type RunningTestHost } from './testHost'
 
 const database = 'sqlite:seating.db'
 
 async function call(host: RunningTestHost, command: string, body: object): Promise<unknown> {
   const answer = await fetch(`${host.origin}/ipc/${encodeURIComponent(command)}`, {
     method: 'POST',
-    headers: { 'Content-Type': 'application/json', 'Quillane-Invoke-Key': host.key },
+    headers: testCallHeaders(host),
     body: JSON.stringify(body),
   })
   const value: unknown = await answer.json()

@@ -1,6 +1,6 @@
 // The test host's scripted answers to the native open and save dialogs, and
 // what it recorded (docs/ipc.md).
-import type { RunningTestHost } from './testHost'
+import { testCallHeaders, type RunningTestHost } from './testHost'
 
 export interface DialogRecord {
   requests: { kind: string; filters?: unknown; proposedName?: string }[]
@@ -11,7 +11,7 @@ export interface DialogRecord {
 async function call(host: RunningTestHost, method: string, body?: unknown): Promise<Response> {
   const answer = await fetch(`${host.origin}/__test/dialogs`, {
     method,
-    headers: { 'Quillane-Invoke-Key': host.key, 'Content-Type': 'application/json' },
+    headers: testCallHeaders(host),
     body: body === undefined ? undefined : JSON.stringify(body),
   })
   if (!answer.ok) throw new Error(`scripted dialogs ${method} answered ${answer.status}`)

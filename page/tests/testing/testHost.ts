@@ -64,3 +64,11 @@ function readAnnouncement(child: ChildProcess): Promise<{ origin: string; key: s
     })
   })
 }
+
+// The headers of a test's own call to the test host. Each call takes a fresh
+// connection: Node's fetch would reuse an idle one that the host closed at its
+// keep-alive time when the client's timer ran late on a busy machine, and the
+// call would fail with "other side closed".
+export function testCallHeaders(host: RunningTestHost): Record<string, string> {
+  return { 'Content-Type': 'application/json', 'Quillane-Invoke-Key': host.key, Connection: 'close' }
+}
