@@ -22,7 +22,7 @@ class RestoreTest : public SqlServiceTest {
   }
   // A backup chosen in the save dialog and written.
   std::filesystem::path backup(const std::string& name) {
-    const auto path = root / name;
+    auto path = root / name;
     files->add_pick(path, FileAccessScope::Origin::save_dialog);
     EXPECT_EQ(ok(write_backup(path)), true);
     return path;
@@ -106,7 +106,7 @@ TEST_F(RestoreTest, RefusesWhatNoVersionOfThisProgramWroteAndChangesNothing) {
 TEST_F(RestoreTest, RefusesAPathNoOpenDialogPickedBeforeReadingItInReadFilesWords) {
   const auto unpicked = backup("unpicked.db");
   const auto saved_only = backup("saved.db");  // chosen in the save dialog, never picked to open
-  for (const std::string path : {std::string("/etc/passwd"), unpicked.string(), saved_only.string(),
+  for (const std::string& path : {std::string("/etc/passwd"), unpicked.string(), saved_only.string(),
                                  std::string("unpicked.db")}) {
     SCOPED_TRACE(path);
     EXPECT_EQ(failure(restore_unpicked(path)), "forbidden path: " + path);
