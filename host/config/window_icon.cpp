@@ -7,6 +7,7 @@ namespace quillane {
 namespace {
 
 constexpr int size = 32;
+constexpr std::size_t rgba_bytes = std::size_t{size} * size * 4;
 
 // A teal rounded square holding a 3 x 3 grid of white seats, drawn at
 // compile time with 4 x 4 supersampling at the rounded corners.
@@ -22,15 +23,15 @@ constexpr bool on_seat(int x, int y) {
   return in_band(x) && in_band(y);
 }
 
-constexpr std::array<std::uint8_t, size * size * 4> draw() {
-  std::array<std::uint8_t, size * size * 4> rgba{};
+constexpr std::array<std::uint8_t, rgba_bytes> draw() {
+  std::array<std::uint8_t, rgba_bytes> rgba{};
   for (int y = 0; y < size; ++y) {
     for (int x = 0; x < size; ++x) {
       int covered = 0;
       for (int sy = 0; sy < 4; ++sy)
         for (int sx = 0; sx < 4; ++sx) covered += inside_rounded_square(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4);
       const bool seat = on_seat(x, y);
-      const auto at = static_cast<std::size_t>((y * size + x) * 4);
+      const auto at = static_cast<std::size_t>(y * size + x) * 4;
       rgba[at + 0] = seat ? 0xFF : 0x19;
       rgba[at + 1] = seat ? 0xFF : 0xC8;
       rgba[at + 2] = seat ? 0xFF : 0xB9;

@@ -47,7 +47,7 @@ HttpResponse call(const IpcHandler& ipc, const std::string& key, CallingContext 
   request.headers = {{"content-type", "application/json"}, {"quillane-invoke-key", key}};
   request.body = {'{', '}'};
   std::promise<HttpResponse> answer;
-  ipc(request, context, [&](HttpResponse r) { answer.set_value(std::move(r)); });
+  ipc(request, std::move(context), [&](HttpResponse r) { answer.set_value(std::move(r)); });
   return answer.get_future().get();
 }
 

@@ -26,7 +26,7 @@ namespace quillane {
 
 struct HeldLimits {
   std::size_t max_count = 16;
-  std::size_t max_bytes = 128 * 1024 * 1024;
+  std::size_t max_bytes = std::size_t{128} * 1024 * 1024;
   std::chrono::milliseconds keep_for = std::chrono::seconds(60);
 };
 

@@ -33,7 +33,7 @@ inline constexpr std::string_view large_answer_hold = "hold";
 inline constexpr std::string_view large_answer_hold_deflated = "hold-deflated";
 inline constexpr std::string_view held_answer_type = "application/x-quillane-held";
 inline constexpr std::string_view held_answer_path = "~held/";
-inline constexpr std::size_t large_answer_bytes = 256 * 1024;
+inline constexpr std::size_t large_answer_bytes = std::size_t{256} * 1024;
 inline constexpr std::string_view held_ascii_charset = "; charset=us-ascii";
 
 struct IpcSettings {

@@ -27,7 +27,7 @@ std::optional<std::filesystem::path> BaseDirectories::folder(int number) const {
     case BaseDirectory::audio: return present(folders_.music);
     case BaseDirectory::cache: return present(folders_.cache);
     case BaseDirectory::config: return present(folders_.config);
-    case BaseDirectory::data: return present(folders_.data);
+    case BaseDirectory::data:
     case BaseDirectory::local_data: return present(folders_.data);
     case BaseDirectory::document: return present(folders_.documents);
     case BaseDirectory::download: return present(folders_.downloads);

@@ -29,7 +29,7 @@ struct OwnedDatabase {
   ~OwnedDatabase() { sqlite3_close(db); }
 };
 
-Failure not_a_backup(std::string reason) { return {sql_texts::not_a_backup_prefix + std::move(reason)}; }
+Failure not_a_backup(const std::string& reason) { return {sql_texts::not_a_backup_prefix + reason}; }
 
 // Copies every page of one database into another through SQLite's backup.
 Outcome<> copy_database(sqlite3* from, sqlite3* into, const char* into_schema) {
@@ -150,10 +150,10 @@ Outcome<> replace_rows(sqlite3* db, const SchemaShape& tables) {
   const std::string from = std::string(restored_schema) + ".";
   for (const auto& table : tables) {
     const auto columns = column_list(table);
-    if (auto copied = run(db, "INSERT INTO main." + quoted(table.name) + " (" + columns + ") SELECT " + columns +
-                                  " FROM " + from + quoted(table.name));
-        !copied)
-      return copied;
+    std::string insert = "INSERT INTO main." + quoted(table.name);
+    insert.append(" (").append(columns).append(") SELECT ").append(columns);
+    insert.append(" FROM ").append(from).append(quoted(table.name));
+    if (auto copied = run(db, insert); !copied) return copied;
   }
   auto counters = first_text(db, "SELECT COUNT(*) FROM main.sqlite_master WHERE name = 'sqlite_sequence'");
   if (!counters) return Failure{std::move(counters).failure()};
@@ -178,7 +178,7 @@ Outcome<> write_into(sqlite3* db, sqlite3* copy, const SchemaShape& tables) {
   return written;
 }
 
-Failure not_written(std::string reason) { return {sql_texts::backup_not_written_prefix + std::move(reason)}; }
+Failure not_written(const std::string& reason) { return {sql_texts::backup_not_written_prefix + reason}; }
 
 // Which side a failure of VACUUM INTO lies on: writing the new file (its
 // folder, its medium, a full disk) or reading the database.

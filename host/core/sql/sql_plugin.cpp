@@ -17,12 +17,13 @@ SqlPlugin::SqlPlugin(std::filesystem::path app_config_folder, MigrationLists lis
     : folder_(std::move(app_config_folder)),
       timings_(timings),
       statement_thread_(statement_thread),
-      restore_lists_(lists),
+      restore_lists_(std::move(lists)),
       files_(std::move(files)),
       watchdog_(std::make_shared<AcquireWatchdog>()) {
-  for (auto& [db, list] : lists) migrations_[db].list = std::move(list);
+  for (const auto& [db, list] : restore_lists_) migrations_[db].list = list;
 }
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a close that throws at teardown has no caller to tell; terminating is right.
 SqlPlugin::~SqlPlugin() { on_exit(); }
 
 bool SqlPlugin::has_command(std::string_view command) const {
@@ -179,7 +180,7 @@ void SqlPlugin::close(CommandRequest& request, const std::function<void(CommandR
   pending->reply = reply;
   registry_.use_all([&](ConnectionWorker& worker) {
     pending->left.fetch_add(1);
-    worker.close([pending](CommandResponse) { pending->done(); });
+    worker.close([pending](const CommandResponse&) { pending->done(); });
   });
   pending->done();
 }
@@ -253,7 +254,7 @@ void SqlPlugin::on_exit() {
   std::promise<void> closed;
   CommandRequest request;
   request.name = "plugin:sql|close";
-  close(request, [&](CommandResponse) { closed.set_value(); });
+  close(request, [&](const CommandResponse&) { closed.set_value(); });
   closed.get_future().wait();
 }
 

@@ -32,7 +32,7 @@ class SqlPlugin final : public Plugin {
   SqlPlugin(std::filesystem::path app_config_folder, MigrationLists lists, ConnectionTimings timings = {},
             StatementThread statement_thread = StatementThread::connection_worker,
             std::shared_ptr<const FileAccessScope> files = nullptr);
-  ~SqlPlugin() override;
+  ~SqlPlugin() override;  // NOLINT(bugprone-exception-escape): see the definition
 
   std::string_view name() const override { return "sql"; }
   bool has_command(std::string_view command) const override;

@@ -60,7 +60,7 @@ TEST_F(AppTest, TheWindowGetsTheAppsDispatcherAndThePluginsScriptsInPluginOrder)
   auto c = context();
   std::shared_ptr<const Dispatcher> connected;
   c.connect_bridge = [&](std::shared_ptr<const Dispatcher> dispatcher) -> IpcHandler {
-    connected = dispatcher;
+    connected = std::move(dispatcher);
     return {};
   };
   auto app = builder_with({plugin("dialog", {"alert()"}), plugin("fs"), plugin("opener", {"click()"})})

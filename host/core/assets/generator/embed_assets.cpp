@@ -132,15 +132,16 @@ int main(int argc, char** argv) {
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> workers;
     std::vector<std::string> errors(std::max(1u, std::thread::hardware_concurrency()));
-    for (std::size_t w = 0; w < errors.size(); ++w) {
-      workers.emplace_back([&, w] {
+    workers.reserve(errors.size());
+    for (auto& error : errors) {
+      workers.emplace_back([&, &slot = error] {
         try {
           for (std::size_t i; (i = next++) < entries.size();) {
             entries[i].original = read_file(entries[i].file);
             compress(entries[i], quality);
           }
         } catch (const std::exception& e) {
-          errors[w] = e.what();
+          slot = e.what();
         }
       });
     }

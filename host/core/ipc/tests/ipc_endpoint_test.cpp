@@ -271,6 +271,7 @@ TEST(IpcEndpoint, HoldsLargeAnswersUpToItsBoundDroppingTheOldest) {
                        {{"content-type", "application/json"}, {std::string(large_answer_header), "hold"}}));
   };
   std::vector<std::string> names;
+  names.reserve(5);
   for (int i = 0; i < 5; ++i) names.push_back(text(hold(args)));
   const auto fetch = [&](const std::string& name) {
     return f.call(post(std::string(held_answer_path) + name, "", {}));

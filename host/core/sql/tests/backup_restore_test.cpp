@@ -22,7 +22,7 @@ class RestoreTest : public SqlServiceTest {
   }
   // A backup chosen in the save dialog and written.
   std::filesystem::path backup(const std::string& name) {
-    const auto path = root / name;
+    auto path = root / name;
     files->add_pick(path, FileAccessScope::Origin::save_dialog);
     EXPECT_EQ(ok(write_backup(path)), true);
     return path;

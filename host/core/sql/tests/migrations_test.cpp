@@ -102,6 +102,7 @@ TEST_F(MigrationTest, NextStartAppliesNothing) {
 
 TEST_F(MigrationTest, LoadsAtTheSameTimeMigrateOnceAndAllMeetTheSchema) {
   std::vector<std::future<CommandResponse>> loads;
+  loads.reserve(4);
   for (int i = 0; i < 4; ++i) loads.push_back(std::async(std::launch::async, [this] { return load(); }));
   for (auto& answer : loads) EXPECT_EQ(ok(answer.get()), seating_database);
   EXPECT_EQ(ok(select("SELECT COUNT(*) AS cnt FROM seating_rule_configs")), Json::parse(R"([{"cnt":0}])"));

@@ -170,6 +170,7 @@ TEST(EventLoopDispatch, PostedWorkWakesTheLoopAndRunsThereInOrder) {
   int count = 0;
   bool elsewhere = false;
   std::vector<std::thread> posters;
+  posters.reserve(threads);
   for (int t = 0; t < threads; ++t)
     posters.emplace_back([&, t] {
       for (int i = 0; i < per_thread; ++i)
@@ -205,7 +206,7 @@ TEST(EventLoopDispatch, PostedWorkRunsAheadOfInputAndPainting) {
     return G_SOURCE_REMOVE;
   };
   for (const int priority : {G_PRIORITY_DEFAULT, GDK_PRIORITY_REDRAW}) g_idle_add_full(priority, note, &ran, nullptr);
-  std::thread([&] { dispatch_to_event_loop([&] { ran.push_back("posted"); }); }).join();
+  std::thread([&] { dispatch_to_event_loop([&] { ran.emplace_back("posted"); }); }).join();
   // One turn of the loop runs the ready sources of the highest priority only.
   g_main_context_iteration(nullptr, FALSE);
   EXPECT_EQ(ran, std::vector<std::string>{"posted"});
