@@ -160,9 +160,13 @@ TEST_F(TestHostTest, ServesThePageWithAPolicyThatAdmitsItsBridge) {
   EXPECT_EQ(page->status, 200);
   EXPECT_EQ(page->get_header_value("Content-Type"), "text/html");
   EXPECT_EQ(page->get_header_value("Access-Control-Allow-Origin"), host->url);
-  std::smatch match;
-  ASSERT_TRUE(std::regex_search(page->body, match, std::regex("<script>([\\s\\S]*?)</script>")));
-  const std::string script = match[1];
+  // Found by hand: std::regex recurses once a character, and the inline
+  // script is long enough to overflow a sanitized test's stack.
+  const auto open = page->body.find("<script>");
+  ASSERT_NE(open, std::string::npos);
+  const auto close = page->body.find("</script>", open);
+  ASSERT_NE(close, std::string::npos);
+  const std::string script = page->body.substr(open + 8, close - open - 8);
   EXPECT_NE(script.find(host->url + "/ipc/"), std::string::npos);
   EXPECT_NE(script.find(host->key), std::string::npos);
   EXPECT_NE(page->get_header_value("Content-Security-Policy").find("script-src 'self' " + script_digest(script)),

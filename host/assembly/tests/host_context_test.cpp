@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <future>
-#include <regex>
 
 #include "config/configuration_record.hpp"
 #include "assembly/build_host.hpp"
@@ -21,6 +20,14 @@ class Ping final : public Plugin {
   CommandResponse run(std::string_view, const CommandRequest&) override { return CommandResponse::ok("pong"); }
 };
 
+// The text between the first `open` and the `close` after it; empty if either is missing.
+std::string between(const std::string& text, const std::string& open, const std::string& close) {
+  const auto start = text.find(open);
+  if (start == std::string::npos) return {};
+  const auto end = text.find(close, start + open.size());
+  return end == std::string::npos ? std::string() : text.substr(start + open.size(), end - start - open.size());
+}
+
 struct Served {
   AppContext context = build_context(page_assets(), configured_origin(), make_invoke_key(), {});
   std::string document;
@@ -34,9 +41,10 @@ struct Served {
     const auto response = context.assets(request);
     document.assign(response.body.begin(), response.body.end());
     policy = response.headers.at("Content-Security-Policy");
-    std::smatch match;
-    if (std::regex_search(document, match, std::regex("<script>([\\s\\S]*?)</script>"))) inline_script = match[1];
-    if (std::regex_search(inline_script, match, std::regex("const key = \"([0-9a-f]+)\""))) key = match[1];
+    // Found by hand: std::regex recurses once a character, and the inline
+    // script is long enough to overflow a sanitized test's stack.
+    inline_script = between(document, "<script>", "</script>");
+    key = between(inline_script, "const key = \"", "\"");
   }
 };
 
