@@ -1,6 +1,6 @@
 // The page's one database handle. Repositories reach it through
-// `withDatabase`, which also keeps their statements away from the moments when
-// backup or restore copy the database file with every connection closed.
+// `withDatabase`, which also keeps their statements away from a restore while
+// it writes a backup into the database.
 
 import { DatabaseHandle } from '../platform/database'
 import { logger } from './logger'
@@ -33,7 +33,7 @@ function openDb(): Promise<DatabaseHandle> {
   return pendingLoad
 }
 
-// --- keeping statements and file copies apart -------------------------------
+// --- keeping statements and a restore apart ---------------------------------
 
 let activeUsers = 0
 let fileWork: Promise<void> | undefined
@@ -44,8 +44,8 @@ export async function getDb(): Promise<DatabaseHandle> {
   return openDb()
 }
 
-// Runs one repository operation's database work; backup and restore wait for
-// running operations to end before they close the database.
+// Runs one repository operation's database work; a restore waits for running
+// operations to end before it writes the backup in.
 export async function withDatabase<T>(work: (db: DatabaseHandle) => Promise<T>): Promise<T> {
   // No await may stand between the last look at `fileWork` and the count.
   while (fileWork) await fileWork
