@@ -127,7 +127,7 @@ namespace {
 
 // A buffer past this is not kept for the next answer: one very large list
 // should not hold its memory for as long as the connection lives.
-constexpr std::size_t kept_capacity = 64 * 1024 * 1024;
+constexpr std::size_t kept_capacity = std::size_t{64} << 20;
 
 }  // namespace
 
