@@ -1,9 +1,12 @@
 #include "gtk/script_message_channel.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "core/bridge/ascii.hpp"
 #include "gtk/event_loop_dispatch.hpp"
@@ -73,6 +76,26 @@ struct PendingReply {
   }
 };
 
+void return_answer(const PendingReply& pending, const std::string& text) {
+  auto value = answer_value(pending.context, text);
+  webkit_script_message_reply_return_value(pending.reply, value.get());
+}
+
+// Most calls are answered by their connection's worker within a few tens of
+// microseconds. The event-loop thread waits that long for the answer and
+// returns it in the same turn: posted, it would cost the thread a wake from
+// its poll and a turn of the main loop of its own, more than the call itself.
+// A call that takes longer is answered through the loop as before, so the
+// window is never held for more than this.
+constexpr auto same_turn_wait = std::chrono::microseconds(200);
+
+struct SameTurn {
+  std::mutex mutex;
+  bool waiting = true;  // the event-loop thread still takes the answer itself
+  std::shared_ptr<const std::string> text;
+  std::atomic<bool> ready{false};
+};
+
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   const auto& channel = *static_cast<const ScriptMessageChannel*>(data);
   // Held until the answer, then released on the event-loop thread.
@@ -80,22 +103,44 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
       new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))},
       [](PendingReply* p) { run_on_event_loop([p] { delete p; }); });
   auto answered = std::make_shared<std::atomic<bool>>(false);
-  HttpReply answer = [pending, answered](const HttpResponse& response) {
+  auto same_turn = std::make_shared<SameTurn>();
+  HttpReply answer = [pending, answered, same_turn](const HttpResponse& response) mutable {
     if (answered->exchange(true)) return;
     auto text = std::make_shared<const std::string>(answer_text(response));
-    run_on_event_loop([pending, text] {
-      auto value = answer_value(pending->context, *text);
-      webkit_script_message_reply_return_value(pending->reply, value.get());
-    });
+    {
+      std::lock_guard lock(same_turn->mutex);
+      if (same_turn->waiting) {
+        // The waiting thread holds the reply too, and lets it go last, on
+        // its own: released here, it would cost the loop a turn to free it.
+        pending.reset();
+        same_turn->text = std::move(text);
+        same_turn->ready.store(true, std::memory_order_release);
+        return;
+      }
+    }
+    run_on_event_loop([pending, text] { return_answer(*pending, *text); });
   };
 
   HttpRequest request;
-  if (!read_message(message, channel.ipc_base_url, request)) {
+  if (read_message(message, channel.ipc_base_url, request)) {
+    channel.ipc(std::move(request), channel.calling_context(), std::move(answer));
+  } else {
     const std::string text = "\"malformed call\"";
     answer(HttpResponse{400, {{"Content-Type", "application/json"}}, {text.begin(), text.end()}});
-    return TRUE;
   }
-  channel.ipc(std::move(request), channel.calling_context(), std::move(answer));
+
+  // Yielding, not sleeping: a sleeping thread's wake costs what is saved,
+  // and on a machine of few cores the worker may need this one.
+  const auto until = std::chrono::steady_clock::now() + same_turn_wait;
+  while (!same_turn->ready.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+    std::this_thread::yield();
+  std::shared_ptr<const std::string> text;
+  {
+    std::lock_guard lock(same_turn->mutex);
+    same_turn->waiting = false;
+    text = std::move(same_turn->text);
+  }
+  if (text) return_answer(*pending, *text);
   return TRUE;
 }
 

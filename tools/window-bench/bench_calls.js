@@ -39,6 +39,8 @@ const series = async (call) => {
       fetch: host.fetch.length ? stats(host.fetch) : null,
       untilPosted: host.messageUntilPosted.length ? stats(host.messageUntilPosted) : null,
       afterPosted: host.messageAfterPosted.length ? stats(host.messageAfterPosted) : null,
+      // Calls whose answer came back through the event loop, not in the turn they arrived in.
+      postedShare: host.message.length ? host.messageUntilPosted.length / host.message.length : null,
     },
   }
 }

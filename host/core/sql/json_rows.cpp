@@ -1,9 +1,13 @@
 #include "core/sql/json_rows.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+
+#include <sys/mman.h>
 
 #include "core/bridge/ascii.hpp"
 #include "core/bridge/utf8.hpp"
@@ -129,6 +133,32 @@ namespace {
 // should not hold its memory for as long as the connection lives.
 constexpr std::size_t kept_capacity = std::size_t{64} << 20;
 
+// Once an answer is this long, room for as much again is made before each
+// row (a row of a saved chart runs to a few kilobytes).
+constexpr std::size_t row_room = std::size_t{256} << 10;
+
+// Grows a long answer's buffer itself, doubling, into memory whose pages are
+// all mapped at once. Written page by page, a first answer of 16 MB took a
+// page fault for every 4 KiB of it and of each smaller buffer before it: its
+// first writing took several times as long as the next. Short answers grow
+// as vectors do. A kernel without MADV_POPULATE_WRITE (before 5.14) refuses
+// the advice, and the pages then come one by one.
+void make_room(Bytes& out) {
+  if (out.size() < row_room || out.capacity() - out.size() >= row_room) return;
+  const std::size_t capacity = std::max(out.capacity(), out.size() + row_room) * 2;
+  Bytes grown;
+  grown.reserve(capacity);
+  constexpr std::uintptr_t page = 4096;
+  const auto start = reinterpret_cast<std::uintptr_t>(grown.data());
+  const auto first = (start + page - 1) & ~(page - 1);
+  const auto end = (start + capacity) & ~(page - 1);
+#ifdef MADV_POPULATE_WRITE
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#endif
+  grown.insert(grown.end(), out.begin(), out.end());
+  out.swap(grown);
+}
+
 }  // namespace
 
 JsonRows::JsonRows(Bytes& text) : out_(text) {
@@ -156,6 +186,7 @@ void JsonRows::columns(sqlite3_stmt* statement) {
 }
 
 void JsonRows::row(sqlite3_stmt* statement) {
+  make_room(out_);
   if (!first_row_) append(out_, ",\n");
   first_row_ = false;
   out_.push_back('{');

@@ -91,6 +91,13 @@ TEST_F(SqlCommandTest, EachSelectAnswersOnlyItsOwnRowsThoughTheirBufferIsKept) {
       "SELECT i, printf('%0100d', i) AS t FROM n"));
   ASSERT_EQ(many.size(), 20000u);
   EXPECT_EQ(many.back(), Json::parse(R"({"i":20000,"t":")" + std::string(95, '0') + R"(20000"})"));
+  // Rows each longer than the room made ahead of them.
+  const Json wide = ok(select(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6) "
+      "SELECT i, printf('%0700000d', i) AS t FROM n"));
+  ASSERT_EQ(wide.size(), 6u);
+  for (int i = 1; i <= 6; ++i)
+    EXPECT_EQ(wide[i - 1]["t"], std::string(699999, '0') + std::to_string(i)) << "row " << i;
   EXPECT_NE(failure(select("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10) "
                            "SELECT CASE WHEN i < 5 THEN i ELSE abs(-9223372036854775807 - 1) END AS v FROM n"))
                 .find("integer overflow"),
