@@ -2,6 +2,9 @@
 
 #include <libdeflate.h>
 
+#include <sys/mman.h>
+
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -12,18 +15,36 @@ struct FreeCompressor {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
 
+// Maps every page of a buffer at once, not one fault at a time as it is
+// first written (see make_room in core/sql/json_rows.cpp).
+void map_pages(std::uint8_t* data, std::size_t size) {
+  constexpr std::uintptr_t page = 4096;
+  const auto start = reinterpret_cast<std::uintptr_t>(data);
+  const auto first = (start + page - 1) & ~(page - 1);
+  const auto end = (start + size) & ~(page - 1);
+#ifdef MADV_POPULATE_WRITE
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
+#endif
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> raw_deflate(std::span<const std::uint8_t> bytes) {
-  const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(libdeflate_alloc_compressor(1));
+  // One compressor for each thread that deflates (the connections' workers),
+  // kept with its tables: made anew for every answer, its memory was new to
+  // the process each time.
+  thread_local const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(libdeflate_alloc_compressor(1));
   if (!compressor) throw std::bad_alloc();
-  std::vector<std::uint8_t> out(libdeflate_deflate_compress_bound(compressor.get(), bytes.size()));
-  const auto size = libdeflate_deflate_compress(compressor.get(), bytes.data(), bytes.size(), out.data(), out.size());
+  // Left unwritten: a vector of the bound's size was zeroed whole, some
+  // 16 MB for a school's saved charts that deflate to 2. Its first eighth,
+  // about what such a list needs, is mapped at once; the rest only if reached.
+  const auto bound = libdeflate_deflate_compress_bound(compressor.get(), bytes.size());
+  const std::unique_ptr<std::uint8_t[]> scratch(new std::uint8_t[bound]);
+  map_pages(scratch.get(), bound / 8);
+  const auto size = libdeflate_deflate_compress(compressor.get(), bytes.data(), bytes.size(), scratch.get(), bound);
   // The bound always suffices; a zero would mean the library broke its promise.
   if (size == 0 && !bytes.empty()) throw std::bad_alloc();
-  out.resize(size);
-  out.shrink_to_fit();
-  return out;
+  return {scratch.get(), scratch.get() + size};
 }
 
 }  // namespace quillane

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <future>
 #include <memory>
+#include <random>
 
 namespace quillane {
 namespace {
@@ -251,6 +252,14 @@ TEST(IpcEndpoint, HoldsALargeAnswerDeflatedWhenAsked) {
   const auto deflated_wide = held(wide, "hold-deflated");
   EXPECT_EQ(deflated_wide.headers.at("Content-Type"), "application/json");
   EXPECT_EQ(inflate(deflated_wide), wide);
+
+  // Text that hardly shrinks fills more of the deflater's room than it maps ahead.
+  std::string noisy(large_answer_bytes, ' ');
+  std::mt19937 random(7);
+  for (auto& c : noisy) c = static_cast<char>('0' + random() % 64);
+  const auto deflated_noisy = held(noisy, "hold-deflated");
+  EXPECT_GT(deflated_noisy.body.size(), large_answer_bytes / 2);
+  EXPECT_EQ(inflate(deflated_noisy), noisy);
 
   const auto plain = held(ascii, "hold");
   EXPECT_EQ(plain.headers.at("Content-Type"), "application/json") << "only a deflated answer is marked";
