@@ -2,7 +2,9 @@
 // Everything here is plain data: no GTK, no threads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +26,15 @@ struct CallingContext {
   std::string page_url;       // URL of the calling page, used for local/remote
 };
 
+// Where a command whose answer is a long list written as JSON text (a
+// select) may hand on its leading part before the rest is written: once, when
+// the text of whole rows so far is at least after_bytes long, with that text
+// (the start of the final answer's text, which still follows in full).
+struct LeadingText {
+  std::size_t after_bytes = 0;
+  std::function<void(Bytes)> take;
+};
+
 struct CommandRequest {
   std::string name;  // full command name, e.g. "plugin:sql|execute"
   Json args = Json::object();  // the JSON argument object (empty for raw bodies)
@@ -31,6 +42,7 @@ struct CommandRequest {
   bool raw = false;
   std::map<std::string, std::string> headers;  // header names in lower case
   CallingContext context;
+  LeadingText leading;  // empty take: the answer comes whole
 };
 
 // The answer: a JSON value, the JSON text of one (written once by the command,

@@ -4,6 +4,8 @@
 #include <malloc.h>
 #endif
 
+#include <algorithm>
+
 #include "core/bridge/system_random.hpp"
 
 namespace quillane {
@@ -28,34 +30,91 @@ HeldAnswers::~HeldAnswers() {
   }
   changed_.notify_all();
   expiry_.join();
+  // A fetch still waiting is answered that its answer is gone.
+  for (auto& held : held_)
+    if (held.waiting) held.waiting(std::nullopt);
 }
 
 std::string HeldAnswers::hold(HttpResponse answer) {
   auto name = random_hex(16);
   const auto now = Clock::now();
   const std::size_t size = answer.body.size();
-  {
-    std::lock_guard lock(mutex_);
-    drop_expired(now);
-    while (!held_.empty() && (held_.size() >= limits_.max_count || bytes_ + size > limits_.max_bytes)) drop_oldest();
-    held_.push_back({name, std::move(answer), now + limits_.keep_for});
-    bytes_ += size;
-  }
+  std::unique_lock lock(mutex_);
+  drop_expired(now);
+  make_room(size);
+  held_.push_back({name, std::move(answer), now + limits_.keep_for, false, nullptr});
+  bytes_ += size;
+  run_due(lock);
   changed_.notify_all();
   return name;
+}
+
+std::string HeldAnswers::reserve() {
+  auto name = random_hex(16);
+  const auto now = Clock::now();
+  std::unique_lock lock(mutex_);
+  drop_expired(now);
+  make_room(0);
+  held_.push_back({name, {}, now + limits_.keep_for, true, nullptr});
+  run_due(lock);
+  changed_.notify_all();
+  return name;
+}
+
+void HeldAnswers::complete(std::string_view name, HttpResponse answer) {
+  std::unique_lock lock(mutex_);
+  drop_expired(Clock::now());
+  auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.pending && h.name == name; });
+  if (it == held_.end()) return run_due(lock);
+  if (it->waiting) {
+    due_.push_back([deliver = std::move(it->waiting), answer = std::move(answer)]() mutable {
+      deliver(std::move(answer));
+    });
+    held_.erase(it);
+    return run_due(lock);
+  }
+  // Room is made among the others: this one stays where its expiry puts it.
+  const std::size_t size = answer.body.size();
+  it->pending = false;
+  it->answer = std::move(answer);
+  const std::string kept(name);
+  while (bytes_ + size > limits_.max_bytes && held_.front().name != kept) drop_oldest();
+  bytes_ += size;
+  run_due(lock);
 }
 
 std::optional<HttpResponse> HeldAnswers::take(std::string_view name) {
   std::lock_guard lock(mutex_);
   drop_expired(Clock::now());
   for (auto it = held_.begin(); it != held_.end(); ++it) {
-    if (it->name != name) continue;
+    if (it->name != name || it->pending) continue;
     HttpResponse answer = std::move(it->answer);
     bytes_ -= answer.body.size();
     held_.erase(it);
     return answer;
   }
   return std::nullopt;
+}
+
+bool HeldAnswers::take_when_ready(std::string_view name, Deliver deliver) {
+  std::unique_lock lock(mutex_);
+  drop_expired(Clock::now());
+  auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.name == name && !h.waiting; });
+  if (it == held_.end()) {
+    run_due(lock);
+    return false;
+  }
+  if (it->pending) {
+    it->waiting = std::move(deliver);
+  } else {
+    bytes_ -= it->answer.body.size();
+    due_.push_back([deliver = std::move(deliver), answer = std::move(it->answer)]() mutable {
+      deliver(std::move(answer));
+    });
+    held_.erase(it);
+  }
+  run_due(lock);
+  return true;
 }
 
 std::size_t HeldAnswers::count() const {
@@ -75,8 +134,23 @@ std::size_t HeldAnswers::drop_expired(Clock::time_point now) {
 }
 
 void HeldAnswers::drop_oldest() {
-  bytes_ -= held_.front().answer.body.size();
+  auto& oldest = held_.front();
+  bytes_ -= oldest.answer.body.size();
+  if (oldest.waiting) due_.push_back([deliver = std::move(oldest.waiting)] { deliver(std::nullopt); });
   held_.pop_front();
+}
+
+void HeldAnswers::make_room(std::size_t size) {
+  while (!held_.empty() && (held_.size() >= limits_.max_count || bytes_ + size > limits_.max_bytes)) drop_oldest();
+}
+
+void HeldAnswers::run_due(std::unique_lock<std::mutex>& lock) {
+  if (due_.empty()) return;
+  auto due = std::move(due_);
+  due_.clear();
+  lock.unlock();
+  for (auto& work : due) work();
+  lock.lock();
 }
 
 void HeldAnswers::expire_in_time() {
@@ -92,6 +166,7 @@ void HeldAnswers::expire_in_time() {
     const auto until = held_.front().until;
     changed_.wait_until(lock, until);
     if (drop_expired(Clock::now()) == 0) continue;
+    run_due(lock);
     lock.unlock();
     return_freed_memory();
     lock.lock();

@@ -2,7 +2,9 @@
 
 #include <openssl/crypto.h>
 
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 #include "core/bridge/ascii.hpp"
@@ -51,22 +53,37 @@ HttpResponse to_http(CommandResponse response, const std::string& origin) {
 
 enum class Holding { none, plain, deflated };
 
-Holding holding_asked(const HttpRequest& request) {
+struct HoldingAsked {
+  Holding holding = Holding::none;
+  bool leading = false;
+};
+
+HoldingAsked holding_asked(const HttpRequest& request) {
   const auto it = request.headers.find(std::string(large_answer_header));
-  if (it == request.headers.end()) return Holding::none;
-  if (it->second == large_answer_hold) return Holding::plain;
-  if (it->second == large_answer_hold_deflated) return Holding::deflated;
-  return Holding::none;
+  if (it == request.headers.end()) return {};
+  if (it->second == large_answer_hold) return {Holding::plain};
+  if (it->second == large_answer_hold_deflated) return {Holding::deflated};
+  if (it->second == large_answer_lead) return {Holding::plain, true};
+  if (it->second == large_answer_lead_deflated) return {Holding::deflated, true};
+  return {};
+}
+
+// The body from `from` on, deflated when asked; a JSON text of ASCII alone says so in its type.
+void keep_body_from(HttpResponse& response, std::size_t from, Holding holding) {
+  const std::span<const std::uint8_t> kept = std::span(response.body).subspan(std::min(from, response.body.size()));
+  if (holding == Holding::deflated) {
+    auto& type = response.headers["Content-Type"];
+    if (type == "application/json" && is_ascii(kept)) type += held_ascii_charset;
+    response.body = raw_deflate(kept);
+  } else if (from > 0) {
+    response.body = Bytes(kept.begin(), kept.end());
+  }
 }
 
 // A large answer stays here and the call answers its name (see held_answer_type).
 HttpResponse hold_if_large(HttpResponse response, HeldAnswers& held, Holding holding) {
   if (response.status != 200 || response.body.size() < large_answer_bytes) return response;
-  if (holding == Holding::deflated) {
-    auto& type = response.headers["Content-Type"];
-    if (type == "application/json" && is_ascii(response.body)) type += held_ascii_charset;
-    response.body = raw_deflate(response.body);
-  }
+  keep_body_from(response, 0, holding);
   HttpResponse name;
   name.status = 200;
   name.headers = response.headers;
@@ -121,12 +138,13 @@ IpcEndpoint::IpcEndpoint(std::shared_ptr<const Dispatcher> dispatcher, IpcSettin
 }
 
 void IpcEndpoint::handle(HttpRequest request, CallingContext context, Done done) const {
-  const auto holding = holding_asked(request);
-  std::shared_ptr<HeldAnswers> held = holding == Holding::none ? nullptr : held_;
+  const auto asked = holding_asked(request);
+  std::shared_ptr<HeldAnswers> held = asked.holding == Holding::none ? nullptr : held_;
   CommandRequest command;
+  std::string held_name;
   std::optional<HttpResponse> early;
   try {
-    early = read_call(request, context, command);
+    early = read_call(request, context, command, held_name);
   } catch (const std::exception& e) {
     early = failure(500, e.what(), settings_.page_origin);
   }
@@ -134,17 +152,50 @@ void IpcEndpoint::handle(HttpRequest request, CallingContext context, Done done)
     done(std::move(*early));
     return;
   }
-  dispatcher_->dispatch(std::move(command), [done = std::move(done), origin = settings_.page_origin,
-                                             held = std::move(held), holding](CommandResponse response) {
-    auto answer = to_http(std::move(response), origin);
-    done(held ? hold_if_large(std::move(answer), *held, holding) : std::move(answer));
+  if (!held_name.empty()) {
+    auto answer = std::make_shared<Done>(std::move(done));
+    const bool found = held_->take_when_ready(held_name, [answer, origin = settings_.page_origin](
+                                                            std::optional<HttpResponse> response) {
+      (*answer)(response ? std::move(*response) : failure(404, "no answer is held under this name", origin));
+    });
+    if (!found) (*answer)(failure(404, "no answer is held under this name", settings_.page_origin));
+    return;
+  }
+
+  // The name under which the rest of a long list waits, once its first rows went ahead.
+  struct Leading {
+    std::string name;
+    std::size_t size = 0;
+  };
+  auto answer = std::make_shared<Done>(std::move(done));
+  std::shared_ptr<Leading> leading;
+  if (held && asked.leading) {
+    leading = std::make_shared<Leading>();
+    command.leading = {large_answer_bytes, [leading, held, answer, origin = settings_.page_origin](Bytes text) {
+                         leading->name = held->reserve();
+                         leading->size = text.size();
+                         Bytes body(leading->name.begin(), leading->name.end());
+                         body.push_back('\n');
+                         body.insert(body.end(), text.begin(), text.end());
+                         (*answer)(quillane::answer(200, leading_answer_type, std::move(body), origin));
+                       }};
+  }
+  dispatcher_->dispatch(std::move(command), [answer, origin = settings_.page_origin, held = std::move(held),
+                                             holding = asked.holding, leading](CommandResponse response) {
+    auto http = to_http(std::move(response), origin);
+    if (leading && !leading->name.empty()) {
+      if (http.status == 200) keep_body_from(http, leading->size, holding);
+      held->complete(leading->name, std::move(http));
+      return;
+    }
+    (*answer)(held ? hold_if_large(std::move(http), *held, holding) : std::move(http));
   });
 }
 
 // Checks the call and turns it into a command; answers the refusal instead
 // when it may not go on.
 std::optional<HttpResponse> IpcEndpoint::read_call(HttpRequest& request, CallingContext& context,
-                                                   CommandRequest& command) const {
+                                                   CommandRequest& command, std::string& held_name) const {
   const auto& origin = settings_.page_origin;
   if (request.method == "OPTIONS") {
     // A preflight runs nothing; it only tells our page what it may send.
@@ -165,9 +216,9 @@ std::optional<HttpResponse> IpcEndpoint::read_call(HttpRequest& request, Calling
   auto name_part = url.substr(settings_.base_url.size());
   name_part = name_part.substr(0, name_part.find_first_of("?#"));
   if (name_part.starts_with(held_answer_path)) {
-    auto held = held_->take(name_part.substr(held_answer_path.size()));
-    if (!held) return failure(404, "no answer is held under this name", origin);
-    return std::move(*held);
+    held_name = name_part.substr(held_answer_path.size());
+    if (held_name.empty()) return failure(404, "no answer is held under this name", origin);
+    return std::nullopt;
   }
 
   const auto type = media_type(request);

@@ -28,10 +28,21 @@ inline constexpr std::string_view invoke_key_header = "quillane-invoke-key";
 // for "hold-deflated" the fetched body is the answer in raw DEFLATE, under the
 // answer's own content type, to which a JSON text of ASCII alone adds
 // held_ascii_charset, so the page may read it as Latin-1.
+//
+// With "lead" or "lead-deflated" (the same, for a caller that takes a long
+// list's rows as they come) a select whose rows pass large_answer_bytes
+// answers at once with the content type leading_answer_type and a body of
+// the name, a line break, and the text of its first rows; the rest of the
+// text, the close of the list included, is fetched under the name as above
+// and waits there until it is written. A select that fails after its first
+// rows went answers that fetch with its failure.
 inline constexpr std::string_view large_answer_header = "quillane-large-answer";
 inline constexpr std::string_view large_answer_hold = "hold";
 inline constexpr std::string_view large_answer_hold_deflated = "hold-deflated";
+inline constexpr std::string_view large_answer_lead = "lead";
+inline constexpr std::string_view large_answer_lead_deflated = "lead-deflated";
 inline constexpr std::string_view held_answer_type = "application/x-quillane-held";
+inline constexpr std::string_view leading_answer_type = "application/x-quillane-leading";
 inline constexpr std::string_view held_answer_path = "~held/";
 inline constexpr std::size_t large_answer_bytes = std::size_t{256} * 1024;
 inline constexpr std::string_view held_ascii_charset = "; charset=us-ascii";
@@ -64,7 +75,9 @@ class IpcEndpoint {
   const IpcSettings& settings() const { return settings_; }
 
  private:
-  std::optional<HttpResponse> read_call(HttpRequest& request, CallingContext& context, CommandRequest& command) const;
+  // held_name is set, and nothing else, for the fetch of a held answer.
+  std::optional<HttpResponse> read_call(HttpRequest& request, CallingContext& context, CommandRequest& command,
+                                        std::string& held_name) const;
 
   std::shared_ptr<const Dispatcher> dispatcher_;
   IpcSettings settings_;

@@ -168,10 +168,10 @@ CommandResponse Connection::execute(std::string_view query, const Json& values) 
   return CommandResponse::ok(Json::array({rows_affected, static_cast<std::int64_t>(sqlite3_last_insert_rowid(db_))}));
 }
 
-CommandResponse Connection::select(std::string_view query, const Json& values) {
+CommandResponse Connection::select(std::string_view query, const Json& values, LeadingText leading) {
   // Written as text as the rows come, never as a JSON tree, into the buffer
   // the last select wrote.
-  JsonRows rows(answer_text_);
+  JsonRows rows(answer_text_, std::move(leading));
   auto done = run(query, values, [&](sqlite3_stmt* statement) {
     rows.columns(statement);
     return step_all(db_, statement, [&](sqlite3_stmt* row) { rows.row(row); });

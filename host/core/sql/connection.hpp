@@ -42,8 +42,9 @@ class Connection {
   // Runs every statement of query; answers [rows affected, last insert id].
   CommandResponse execute(std::string_view query, const Json& values);
   // Runs every statement of query; answers their rows as objects in column order,
-  // as JSON text (CommandResponse::ok_text).
-  CommandResponse select(std::string_view query, const Json& values);
+  // as JSON text (CommandResponse::ok_text). leading, when set, gets the
+  // text of the first rows early (LeadingText).
+  CommandResponse select(std::string_view query, const Json& values, LeadingText leading = {});
 
   // A transaction is open on the connection.
   bool in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }

@@ -166,6 +166,8 @@ JsonRows::JsonRows(Bytes& text) : out_(text) {
   out_.push_back('[');
 }
 
+JsonRows::JsonRows(Bytes& text, LeadingText leading) : JsonRows(text) { leading_ = std::move(leading); }
+
 void JsonRows::columns(sqlite3_stmt* statement) {
   const int count = sqlite3_column_count(statement);
   members_.clear();
@@ -198,6 +200,11 @@ void JsonRows::row(sqlite3_stmt* statement) {
     value(statement, member.column);
   }
   out_.push_back('}');
+  if (leading_.take && out_.size() >= leading_.after_bytes) {
+    auto take = std::move(leading_.take);
+    leading_.take = nullptr;
+    take(Bytes(out_.begin(), out_.end()));
+  }
 }
 
 void JsonRows::value(sqlite3_stmt* statement, int column) {

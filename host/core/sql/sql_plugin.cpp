@@ -142,9 +142,9 @@ void SqlPlugin::statement(std::string_view command, CommandRequest& request,
   }
   const bool is_select = command == "select";
   Json values = std::move(request.args["values"]);
-  ConnectionWorker::Work work = [is_select, query = std::move(*query), values = std::move(values)](
-                                    Connection& connection) {
-    return is_select ? connection.select(query, values) : connection.execute(query, values);
+  ConnectionWorker::Work work = [is_select, query = std::move(*query), values = std::move(values),
+                                  leading = std::move(request.leading)](Connection& connection) mutable {
+    return is_select ? connection.select(query, values, std::move(leading)) : connection.execute(query, values);
   };
   const bool found = registry_.use(*db, [&](ConnectionWorker& worker) {
     if (statement_thread_ == StatementThread::arriving_when_free)

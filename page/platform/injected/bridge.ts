@@ -20,10 +20,17 @@ declare global {
 }
 
 type OnItems = (items: unknown[]) => void
+// A fetched answer's bytes and how its text is read.
+interface Body {
+  stream: ReadableStream<Uint8Array>
+  decoder: TextDecoder
+}
 
 export function createHostTransport(base: string, key: string): HostTransport {
   const octet = 'application/octet-stream'
   const held = 'application/x-quillane-held'
+  // A long list's first rows, ahead of the rest held under a name (docs/ipc.md).
+  const leadingRows = 'application/x-quillane-leading'
   const isBytes = (value: unknown): value is ArrayBuffer | ArrayBufferView =>
     value instanceof ArrayBuffer || ArrayBuffer.isView(value)
   const bytesOf = (value: ArrayBuffer | ArrayBufferView): Uint8Array =>
@@ -157,12 +164,14 @@ export function createHostTransport(base: string, key: string): HostTransport {
   // the first rows of a long answer early; answers the whole list.
   // Each line is read where it stands in its chunk: joining a long answer's
   // texts, or parsing them as one, would copy megabytes more each time.
+  // A long list's first rows may have come ahead (leading): they are read
+  // while the rest is still on its way.
   const itemsOfStream = async (
-    stream: ReadableStream<Uint8Array>,
-    decoder: TextDecoder,
+    body: Promise<Body>,
     onItems: OnItems,
+    leading = '',
   ): Promise<unknown[]> => {
-    const reader = stream.getReader()
+    let reader: ReadableStreamDefaultReader<Uint8Array> | undefined
     const items: unknown[] = []
     let batch: unknown[] = []
     let carried = '' // the start of a line whose end is still to come
@@ -202,26 +211,31 @@ export function createHostTransport(base: string, key: string): HostTransport {
       await nextTask()
       sliceEnd = clock() + sliceMs
     }
-    const readItems = async (): Promise<unknown[]> => {
-      for (let part = await reader.read(); !part.done; part = await reader.read()) {
-        const text = decoder.decode(part.value, { stream: true })
-        let at = 0
-        for (let end = text.indexOf('\n'); end >= 0; end = text.indexOf('\n', at)) {
-          if (at === 0 && carried) {
-            const whole = carried + text.slice(0, end)
-            carried = ''
-            line(whole, 0, whole.length, false)
-          } else {
-            line(text, at, end, false)
-          }
-          at = end + 1
-          if (first && at >= firstBatchChars) await handOnFirst()
-          else if (clock() >= sliceEnd) await endSlice()
+    // One piece of the answer's text: its whole lines, the start of the next carried on.
+    const readText = async (text: string) => {
+      let at = 0
+      for (let end = text.indexOf('\n'); end >= 0; end = text.indexOf('\n', at)) {
+        if (at === 0 && carried) {
+          const whole = carried + text.slice(0, end)
+          carried = ''
+          line(whole, 0, whole.length, false)
+        } else {
+          line(text, at, end, false)
         }
-        carried += text.slice(at)
-        if (first) await handOnFirst()
-        else if (!drawsFrames) handOn()
+        at = end + 1
+        if (first && at >= firstBatchChars) await handOnFirst()
+        else if (clock() >= sliceEnd) await endSlice()
       }
+      carried += text.slice(at)
+      if (first) await handOnFirst()
+      else if (!drawsFrames) handOn()
+    }
+    const readItems = async (): Promise<unknown[]> => {
+      if (leading) await readText(leading)
+      const { stream, decoder } = await body
+      reader = stream.getReader()
+      for (let part = await reader.read(); !part.done; part = await reader.read())
+        await readText(decoder.decode(part.value, { stream: true }))
       const tail = carried + decoder.decode()
       line(tail, 0, tail.length, true)
       handOn()
@@ -230,13 +244,25 @@ export function createHostTransport(base: string, key: string): HostTransport {
     try {
       return await readItems()
     } catch (error) {
-      reader.cancel().catch(() => {})
+      reader?.cancel().catch(() => {})
       throw error
     }
   }
   // An inflated body's text() is several times slower than decoding its
   // bytes, and a text of ASCII alone (the host says so) is read as Latin-1,
   // many times faster than as UTF-8 and the same text.
+  const answerOf = async (path: string, headers: Record<string, string>, body: BodyInit | undefined) => {
+    const response = await fetch(base + path, { method: 'POST', headers, body })
+    if (!response.ok) throw failureText(response.status, await response.text())
+    return response
+  }
+  const bodyOf = (response: Response, deflated: boolean): Body => {
+    const type = response.headers.get('Content-Type') || ''
+    return {
+      stream: deflated ? inflated(response.body!) : response.body!,
+      decoder: new TextDecoder(type.endsWith('charset=us-ascii') ? 'latin1' : 'utf-8'),
+    }
+  }
   const byFetch = async (
     path: string,
     headers: Record<string, string>,
@@ -244,16 +270,21 @@ export function createHostTransport(base: string, key: string): HostTransport {
     deflated: boolean,
     onItems?: OnItems,
   ): Promise<unknown> => {
-    const response = await fetch(base + path, { method: 'POST', headers, body })
-    if (!response.ok) throw failureText(response.status, await response.text())
-    const type = response.headers.get('Content-Type') || ''
-    const binary = type.startsWith(octet)
+    const response = await answerOf(path, headers, body)
+    const binary = (response.headers.get('Content-Type') || '').startsWith(octet)
     if (!deflated && (binary || !onItems)) return binary ? response.arrayBuffer() : JSON.parse(await response.text())
-    const stream = deflated ? inflated(response.body!) : response.body!
-    const decoder = new TextDecoder(type.endsWith('charset=us-ascii') ? 'latin1' : 'utf-8')
-    if (onItems && !binary) return itemsOfStream(stream, decoder, onItems)
+    if (onItems && !binary) return itemsOfStream(Promise.resolve(bodyOf(response, deflated)), onItems)
+    const { stream, decoder } = bodyOf(response, deflated)
     const bytes = await bytesOfStream(stream)
     return binary ? bytes.buffer : JSON.parse(decoder.decode(bytes))
+  }
+  // The rest of a list whose first rows came ahead; fetched while those are read.
+  const byLeading = (name: string, leading: string, onItems: OnItems | undefined): Promise<unknown> => {
+    const rest = answerOf('~held/' + name, { 'Quillane-Invoke-Key': key }, undefined).then((response) =>
+      bodyOf(response, inflates),
+    )
+    if (onItems) return itemsOfStream(rest, onItems, leading)
+    return rest.then(async ({ stream, decoder }) => JSON.parse(leading + decoder.decode(await bytesOfStream(stream))))
   }
   // The message and its reply are each one text of three parts (docs/ipc.md).
   const answered = (reply: string, onItems?: OnItems): unknown => {
@@ -266,27 +297,31 @@ export function createHostTransport(base: string, key: string): HostTransport {
       if (status < 200 || status > 299) throw failureText(status, payload)
       if (type === held)
         return byFetch('~held/' + payload, { 'Quillane-Invoke-Key': key }, undefined, inflates, onItems).catch(asText)
+      if (type === leadingRows) {
+        const nameEnd = payload.indexOf('\n')
+        return byLeading(payload.slice(0, nameEnd), payload.slice(nameEnd + 1), onItems).catch(asText)
+      }
       return type.startsWith(octet) ? fromBase64(payload) : JSON.parse(payload)
     } catch (error) {
       return asText(error)
     }
   }
   // The headers of a call that brings none of its own, as the message sends them.
+  // A caller that takes a list's rows as they come asks for its first rows ahead.
   const hold = inflates ? 'hold-deflated' : 'hold'
-  const plainHeaders = JSON.stringify({
-    'Content-Type': 'application/json',
-    'Quillane-Invoke-Key': key,
-    'Quillane-Large-Answer': hold,
-  })
-  const messageHeaders = (headers: Record<string, string>): string => {
-    for (const _name in headers)
-      return JSON.stringify({
-        ...headers,
-        'Content-Type': 'application/json',
-        'Quillane-Invoke-Key': key,
-        'Quillane-Large-Answer': hold,
-      })
-    return plainHeaders
+  const lead = inflates ? 'lead-deflated' : 'lead'
+  const headersWith = (headers: Record<string, string>, large: string) =>
+    JSON.stringify({
+      ...headers,
+      'Content-Type': 'application/json',
+      'Quillane-Invoke-Key': key,
+      'Quillane-Large-Answer': large,
+    })
+  const plainHeaders = headersWith({}, hold)
+  const leadHeaders = headersWith({}, lead)
+  const messageHeaders = (headers: Record<string, string>, onItems: OnItems | undefined): string => {
+    for (const _name in headers) return headersWith(headers, onItems ? lead : hold)
+    return onItems ? leadHeaders : plainHeaders
   }
   // onItems, when given for a call whose answer is a list written one item per
   // line, may be called with its leading items before the whole list answers.
@@ -315,7 +350,7 @@ export function createHostTransport(base: string, key: string): HostTransport {
           onItems,
         ).catch(asText)
       return channel
-        .postMessage(path + '\n' + messageHeaders(headers) + '\n' + body)
+        .postMessage(path + '\n' + messageHeaders(headers, onItems) + '\n' + body)
         .then((reply) => answered(reply, onItems), asText)
     } catch (error) {
       return Promise.reject(error).catch(asText)

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace quillane {
 namespace {
@@ -53,6 +56,49 @@ TEST(HeldAnswers, GiveTheirMemoryBackWhenTheyExpireWithoutAnotherCall) {
   EXPECT_EQ(held.bytes(), 0u);
   EXPECT_EQ(held.count(), 0u);
   EXPECT_FALSE(held.take(name).has_value());
+}
+
+// A name given before its answer: the fetch that comes first waits for it,
+// one that comes after takes it at once; a second fetch, an unknown name and
+// a name that expires unanswered get no answer.
+TEST(HeldAnswers, AReservedNameIsAnsweredOnceItsAnswerIsComplete) {
+  HeldAnswers held;
+  std::vector<std::optional<std::size_t>> delivered;
+  const auto deliver = [&](std::optional<HttpResponse> answer) {
+    delivered.push_back(answer ? std::optional(answer->body.size()) : std::nullopt);
+  };
+
+  const auto early = held.reserve();
+  EXPECT_FALSE(held.take(early).has_value()) << "nothing to take before the answer";
+  EXPECT_TRUE(held.take_when_ready(early, deliver));
+  EXPECT_TRUE(delivered.empty());
+  EXPECT_FALSE(held.take_when_ready(early, deliver)) << "one fetch waits, a second finds nothing";
+  held.complete(early, answer_of(5));
+  ASSERT_EQ(delivered.size(), 1u);
+  EXPECT_EQ(delivered[0], 5u);
+  EXPECT_EQ(held.count(), 0u);
+
+  const auto late = held.reserve();
+  held.complete(late, answer_of(7));
+  EXPECT_EQ(held.bytes(), 7u);
+  EXPECT_TRUE(held.take_when_ready(late, deliver));
+  EXPECT_EQ(delivered.back(), 7u);
+  EXPECT_EQ(held.bytes(), 0u);
+
+  EXPECT_FALSE(held.take_when_ready("0123456789abcdef0123456789abcdef", deliver));
+  held.complete("0123456789abcdef0123456789abcdef", answer_of(3));
+  EXPECT_EQ(held.count(), 0u) << "an answer for a name never given is not held";
+
+  HeldAnswers brief(HeldLimits{.keep_for = std::chrono::milliseconds(300)});
+  std::atomic<bool> told_gone{false};
+  const auto expiring = brief.reserve();
+  ASSERT_TRUE(
+      brief.take_when_ready(expiring, [&](std::optional<HttpResponse> answer) { told_gone = !answer.has_value(); }));
+  const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!told_gone && std::chrono::steady_clock::now() < bound) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(told_gone) << "a waiting fetch hears that its answer expired";
+  brief.complete(expiring, answer_of(9));
+  EXPECT_EQ(brief.count(), 0u);
 }
 
 }  // namespace

@@ -22,11 +22,32 @@ class EchoPlugin final : public Plugin {
   CommandRequest last;
   std::string_view name() const override { return "echo"; }
   bool has_command(std::string_view command) const override {
-    return command == "json" || command == "bytes" || command == "fail";
+    return command == "json" || command == "bytes" || command == "fail" || command == "rows";
+  }
+  // "rows": a list of {"i":n,"pad":…} lines, as a select writes it, handing
+  // its leading rows on when asked; it then waits for `go` (when set) and
+  // answers the whole list, or fails when "fail" is true.
+  std::shared_future<void> go;
+  static std::string rows_text(int count) {
+    std::string text = "[";
+    for (int i = 0; i < count; ++i) text += (i ? ",\n" : "") + Json{{"i", i}, {"pad", std::string(1000, 'p')}}.dump();
+    return text + "]";
   }
   CommandResponse run(std::string_view command, const CommandRequest& request) override {
     ++runs;
     last = request;
+    if (command == "rows") {
+      const auto text = rows_text(request.args.value("rows", 0));
+      const auto& leading = request.leading;
+      if (leading.take) {
+        auto end = text.find(",\n");
+        while (end != std::string::npos && end < leading.after_bytes) end = text.find(",\n", end + 1);
+        if (end != std::string::npos) leading.take(Bytes(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end)));
+      }
+      if (go.valid()) go.wait();
+      if (request.args.value("fail", false)) return CommandResponse::fail("database disk image is malformed");
+      return CommandResponse::ok_text(Bytes(text.begin(), text.end()));
+    }
     if (command == "bytes") return CommandResponse::raw_bytes(request.raw_body);
     if (command == "fail") return CommandResponse::fail("error returned from database: (code: 1) no such table: x");
     return CommandResponse::ok(Json{{"args", request.args}, {"path", request.headers.count("path") ? request.headers.at("path") : ""}});
@@ -268,6 +289,80 @@ TEST(IpcEndpoint, HoldsALargeAnswerDeflatedWhenAsked) {
   const auto unknown = f.call(post("plugin%3Aecho%7Cjson", Json{{"text", ascii}}.dump(),
                                    {{"content-type", "application/json"}, {std::string(large_answer_header), "zip"}}));
   EXPECT_EQ(unknown.headers.at("Content-Type"), "application/json") << "an unknown way is answered in full";
+}
+
+std::string inflated(const HttpResponse& answer) {
+  const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
+      libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+  std::string out(64 * large_answer_bytes, '\0');
+  std::size_t size = 0;
+  EXPECT_EQ(libdeflate_deflate_decompress(inflater.get(), answer.body.data(), answer.body.size(), out.data(),
+                                          out.size(), &size),
+            LIBDEFLATE_SUCCESS);
+  out.resize(size);
+  return out;
+}
+
+// A long list asked for with its first rows ahead answers them at once with
+// the name of the rest; the rest's fetch waits until it is written and then
+// completes the list, or answers the failure that stopped it.
+TEST(IpcEndpoint, AnswersALongListsFirstRowsAheadOfTheRest) {
+  Fixture f;
+  const auto rows_call = [&](int rows, bool fail, const std::string& how) {
+    return post("plugin%3Aecho%7Crows", Json{{"rows", rows}, {"fail", fail}}.dump(),
+                {{"content-type", "application/json"}, {std::string(large_answer_header), how}});
+  };
+  const auto fetch = [&](const std::string& name) {
+    return f.call(post(std::string(held_answer_path) + name, "", {}));
+  };
+  const auto split = [](const HttpResponse& answer) {
+    const auto body = text(answer);
+    return std::pair(body.substr(0, body.find('\n')), body.substr(body.find('\n') + 1));
+  };
+  const auto whole = EchoPlugin::rows_text(600);
+
+  for (const std::string how : {"lead-deflated", "lead"}) {
+    SCOPED_TRACE(how);
+    const auto first = f.call(rows_call(600, false, how));
+    EXPECT_EQ(first.status, 200);
+    EXPECT_EQ(first.headers.at("Content-Type"), leading_answer_type);
+    const auto [name, leading] = split(first);
+    EXPECT_GE(leading.size(), large_answer_bytes);
+    EXPECT_EQ(whole.substr(0, leading.size()), leading);
+    const auto rest = fetch(name);
+    EXPECT_EQ(rest.status, 200);
+    EXPECT_EQ(leading + (how == "lead" ? text(rest) : inflated(rest)), whole);
+    EXPECT_EQ(fetch(name).status, 404) << "fetched once";
+  }
+
+  // The fetch that comes before the rest is written waits for it.
+  std::promise<void> go;
+  f.plugin->go = go.get_future().share();
+  std::promise<HttpResponse> first;
+  f.endpoint.handle(rows_call(600, false, "lead-deflated"), {"main", "main", "quillane://localhost/"},
+                    [&](HttpResponse r) { first.set_value(std::move(r)); });
+  const auto [name, leading] = split(first.get_future().get());
+  std::promise<HttpResponse> rest;
+  auto resting = rest.get_future();
+  f.endpoint.handle(post(std::string(held_answer_path) + name, "", {}), {"main", "main", "quillane://localhost/"},
+                    [&](HttpResponse r) { rest.set_value(std::move(r)); });
+  EXPECT_EQ(resting.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  go.set_value();
+  EXPECT_EQ(leading + inflated(resting.get()), whole);
+  f.plugin->go = {};
+
+  const auto failing = f.call(rows_call(600, true, "lead-deflated"));
+  const auto failed = fetch(split(failing).first);
+  EXPECT_EQ(failed.status, 400);
+  EXPECT_EQ(Json::parse(text(failed)), "database disk image is malformed");
+
+  const auto short_list = f.call(rows_call(3, false, "lead-deflated"));
+  EXPECT_EQ(short_list.headers.at("Content-Type"), "application/json") << "a short list comes whole";
+  EXPECT_EQ(text(short_list), EchoPlugin::rows_text(3));
+  EXPECT_FALSE(f.plugin->last.leading.take == nullptr) << "asked ahead, though it was short";
+  const auto held_whole = f.call(rows_call(600, false, "hold-deflated"));
+  EXPECT_EQ(held_whole.headers.at("Content-Type"), held_answer_type) << "without lead the list is held whole";
+  EXPECT_TRUE(f.plugin->last.leading.take == nullptr);
 }
 
 // Answers the page asks to hold but never fetches stay bounded: past the

@@ -244,6 +244,50 @@ async function slicedLists() {
   assert.ok(pieces.length > 1 && Math.max(...pieces) <= 32 * 1024, `inflater fed ${pieces}`)
 }
 
+// A caller taking a long list's rows as they come asks for its first rows
+// ahead: they reach onItems while the rest is still being written, which the
+// call then fetches under the name; a failure of the rest fails the call.
+async function leadingRows() {
+  const sent = []
+  const long = Array.from({ length: 600 }, (_, i) => ({ i, pad: 'y'.repeat(500) }))
+  const text = '[' + long.map((item) => JSON.stringify(item)).join(',\n') + ']'
+  const cut = text.indexOf(',\n{"i":400,')
+  let rest = () => new Response(deflateRawSync(text.slice(cut)), { headers: { 'Content-Type': 'application/json; charset=us-ascii' } })
+  let restAsked = () => {}
+  const channel = { postMessage: async (message) => (sent.push(message), '200\napplication/x-quillane-leading\nabcd\n' + text.slice(0, cut)) }
+  const fetched = []
+  const fetch = (url) => {
+    fetched.push(url)
+    return new Promise((resolve) => (restAsked = () => resolve(rest())))
+  }
+  const context = sandbox({ fetch, Response, TextDecoder, DecompressionStream, webkit: { messageHandlers: { quillane: channel } } })
+  load(bridgeFile, context)
+  const ipc = context.__QUILLANE_IPC__
+
+  const batches = []
+  const all = ipc.invoke('plugin:sql|select', {}, {}, (batch) => batches.push(JSON.parse(JSON.stringify(batch))))
+  assert.equal(JSON.parse(sent.at(-1).split('\n')[1])['Quillane-Large-Answer'], 'lead-deflated')
+  for (let i = 0; i < 50 && batches.length === 0; i++) await new Promise((done) => setTimeout(done, 0))
+  assert.ok(batches.length > 0 && batches.flat().length <= 400, 'the first rows are handed on before the rest comes')
+  assert.equal(fetched.at(-1), 'http://127.0.0.1:1/ipc/~held/abcd')
+  restAsked()
+  assert.deepEqual(JSON.parse(JSON.stringify(await all)), long)
+  assert.deepEqual(batches.flat(), long)
+
+  // Without onItems the call asks for no first rows; given them anyway, it answers the whole list.
+  const whole = ipc.invoke('plugin:sql|select', {})
+  assert.equal(JSON.parse(sent.at(-1).split('\n')[1])['Quillane-Large-Answer'], 'hold-deflated')
+  for (let i = 0; i < 50 && fetched.length < 2; i++) await new Promise((done) => setTimeout(done, 0))
+  restAsked()
+  assert.deepEqual(JSON.parse(JSON.stringify(await whole)), long)
+
+  rest = () => new Response(JSON.stringify('database is locked'), { status: 400 })
+  const failed = ipc.invoke('plugin:sql|select', {}, {}, () => {})
+  for (let i = 0; i < 50 && fetched.length < 3; i++) await new Promise((done) => setTimeout(done, 0))
+  restAsked()
+  assert.equal(await failed.then(() => 'resolved', (e) => e), 'database is locked')
+}
+
 async function dialogs() {
   const calls = []
   const context = sandbox()
@@ -320,7 +364,7 @@ async function links() {
   }
 }
 
-for (const [name, run] of [['bridge', bridge], ['messages', messages], ['deflated messages', deflatedMessages], ['sliced lists', slicedLists], ['dialogs', dialogs], ['links', links]]) {
+for (const [name, run] of [['bridge', bridge], ['messages', messages], ['deflated messages', deflatedMessages], ['sliced lists', slicedLists], ['leading rows', leadingRows], ['dialogs', dialogs], ['links', links]]) {
   try {
     await run()
     console.log(`ok ${name}`)

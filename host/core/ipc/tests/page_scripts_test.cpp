@@ -38,7 +38,7 @@ TEST(PageScripts, BehaveAsThePageExpectsWhenRun) {
   const int status = pclose(pipe.release());
   fs::remove_all(folder);
   EXPECT_EQ(status, 0) << output;
-  EXPECT_EQ(output, "ok bridge\nok messages\nok deflated messages\nok sliced lists\nok dialogs\nok links\n");
+  EXPECT_EQ(output, "ok bridge\nok messages\nok deflated messages\nok sliced lists\nok leading rows\nok dialogs\nok links\n");
 }
 
 TEST(PageScripts, EmbeddedTextsCannotCloseTheScriptElement) {

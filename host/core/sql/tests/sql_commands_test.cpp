@@ -106,6 +106,38 @@ TEST_F(SqlCommandTest, EachSelectAnswersOnlyItsOwnRowsThoughTheirBufferIsKept) {
   EXPECT_EQ(ok(select("SELECT 1 AS x WHERE 0")), Json::array());
 }
 
+// A select asked for its leading rows hands them on once, as soon as their
+// text is long enough: the start of the answer, cut after a whole row.
+TEST_F(SqlCommandTest, HandsOnTheLeadingRowsOfALongListOnce) {
+  const auto leading_of = [&](const std::string& query, std::size_t after) {
+    std::vector<std::string> taken;
+    CommandRequest request;
+    request.name = "plugin:sql|select";
+    request.args = {{"db", seating_database}, {"query", query}, {"values", Json::array()}};
+    request.leading = {after, [&](Bytes text) { taken.emplace_back(text.begin(), text.end()); }};
+    auto answer = dispatcher->call(std::move(request));
+    return std::pair(std::move(answer), std::move(taken));
+  };
+  const std::string rows =
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) SELECT i, printf('%0100d', i) "
+      "AS t FROM n";
+  const auto [answer, taken] = leading_of(rows, 4096);
+  ASSERT_EQ(taken.size(), 1u);
+  const std::string whole(answer.bytes.begin(), answer.bytes.end());
+  EXPECT_GE(taken[0].size(), 4096u);
+  EXPECT_LT(taken[0].size(), 4096u + 200) << "the first row past the bound ends it";
+  EXPECT_EQ(whole.substr(0, taken[0].size()), taken[0]);
+  EXPECT_EQ(whole.substr(taken[0].size(), 2), ",\n") << "cut after a whole row";
+
+  EXPECT_TRUE(leading_of("SELECT 1 AS a", 4096).second.empty()) << "a short list comes whole";
+  const auto [failed, before] = leading_of(
+      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+      "SELECT CASE WHEN i < 2000 THEN printf('%0100d', i) ELSE abs(-9223372036854775807 - 1) END AS v FROM n",
+      4096);
+  EXPECT_EQ(before.size(), 1u) << "rows went ahead before the failure";
+  EXPECT_TRUE(failed.is_error());
+}
+
 TEST_F(SqlCommandTest, ConnectionsEnforceForeignKeysAndWaitForLocks) {
   EXPECT_EQ(ok(select("PRAGMA foreign_keys")), Json::parse(R"([{"foreign_keys":1}])"));
   EXPECT_EQ(ok(select("PRAGMA busy_timeout")), Json::parse(R"([{"timeout":5000}])"));
