@@ -241,6 +241,19 @@ TEST(IpcEndpoint, HoldsALargeAnswerForOneFetchWithTheKeyFromOurPage) {
   EXPECT_EQ(fetch("0123456789abcdef0123456789abcdef").status, 404);
 }
 
+// The raw DEFLATE body of a held answer, inflated.
+std::string inflated(const HttpResponse& answer) {
+  const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
+      libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+  std::string out(64 * large_answer_bytes, '\0');
+  std::size_t size = 0;
+  EXPECT_EQ(libdeflate_deflate_decompress(inflater.get(), answer.body.data(), answer.body.size(), out.data(),
+                                          out.size(), &size),
+            LIBDEFLATE_SUCCESS);
+  out.resize(size);
+  return out;
+}
+
 // A held answer asked for deflated comes as raw DEFLATE of the same answer;
 // a JSON text of ASCII alone says so in its type.
 TEST(IpcEndpoint, HoldsALargeAnswerDeflatedWhenAsked) {
@@ -252,15 +265,7 @@ TEST(IpcEndpoint, HoldsALargeAnswerDeflatedWhenAsked) {
     return f.call(post(std::string(held_answer_path) + std::string(named.body.begin(), named.body.end()), "", {}));
   };
   const auto inflate = [](const HttpResponse& answer) {
-    const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
-        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
-    std::string out(4 * large_answer_bytes, '\0');
-    std::size_t size = 0;
-    EXPECT_EQ(libdeflate_deflate_decompress(inflater.get(), answer.body.data(), answer.body.size(), out.data(),
-                                            out.size(), &size),
-              LIBDEFLATE_SUCCESS);
-    out.resize(size);
-    return Json::parse(out)["args"]["text"].get<std::string>();
+    return Json::parse(inflated(answer))["args"]["text"].get<std::string>();
   };
   const std::string ascii(large_answer_bytes, 'x');
   const std::string wide = "二" + std::string(large_answer_bytes, 'y');
@@ -289,18 +294,6 @@ TEST(IpcEndpoint, HoldsALargeAnswerDeflatedWhenAsked) {
   const auto unknown = f.call(post("plugin%3Aecho%7Cjson", Json{{"text", ascii}}.dump(),
                                    {{"content-type", "application/json"}, {std::string(large_answer_header), "zip"}}));
   EXPECT_EQ(unknown.headers.at("Content-Type"), "application/json") << "an unknown way is answered in full";
-}
-
-std::string inflated(const HttpResponse& answer) {
-  const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
-      libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
-  std::string out(64 * large_answer_bytes, '\0');
-  std::size_t size = 0;
-  EXPECT_EQ(libdeflate_deflate_decompress(inflater.get(), answer.body.data(), answer.body.size(), out.data(),
-                                          out.size(), &size),
-            LIBDEFLATE_SUCCESS);
-  out.resize(size);
-  return out;
 }
 
 // A long list asked for with its first rows ahead answers them at once with
