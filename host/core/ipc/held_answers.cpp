@@ -67,7 +67,7 @@ void HeldAnswers::complete(std::string_view name, HttpResponse answer) {
   auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.pending && h.name == name; });
   if (it == held_.end()) return run_due(lock);
   if (it->waiting) {
-    due_.push_back([deliver = std::move(it->waiting), answer = std::move(answer)]() mutable {
+    due_.emplace_back([deliver = std::move(it->waiting), answer = std::move(answer)]() mutable {
       deliver(std::move(answer));
     });
     held_.erase(it);
@@ -108,7 +108,7 @@ bool HeldAnswers::take_when_ready(std::string_view name, Deliver deliver) {
     it->waiting = std::move(deliver);
   } else {
     bytes_ -= it->answer.body.size();
-    due_.push_back([deliver = std::move(deliver), answer = std::move(it->answer)]() mutable {
+    due_.emplace_back([deliver = std::move(deliver), answer = std::move(it->answer)]() mutable {
       deliver(std::move(answer));
     });
     held_.erase(it);
@@ -136,7 +136,7 @@ std::size_t HeldAnswers::drop_expired(Clock::time_point now) {
 void HeldAnswers::drop_oldest() {
   auto& oldest = held_.front();
   bytes_ -= oldest.answer.body.size();
-  if (oldest.waiting) due_.push_back([deliver = std::move(oldest.waiting)] { deliver(std::nullopt); });
+  if (oldest.waiting) due_.emplace_back([deliver = std::move(oldest.waiting)] { deliver(std::nullopt); });
   held_.pop_front();
 }
 

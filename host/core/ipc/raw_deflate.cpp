@@ -2,11 +2,11 @@
 
 #include <libdeflate.h>
 
-#include <sys/mman.h>
-
 #include <cstdint>
 #include <memory>
 #include <new>
+
+#include "core/bridge/map_pages.hpp"
 
 namespace quillane {
 namespace {
@@ -14,18 +14,6 @@ namespace {
 struct FreeCompressor {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
 };
-
-// Maps every page of a buffer at once, not one fault at a time as it is
-// first written (see make_room in core/sql/json_rows.cpp).
-void map_pages(std::uint8_t* data, std::size_t size) {
-  constexpr std::uintptr_t page = 4096;
-  const auto start = reinterpret_cast<std::uintptr_t>(data);
-  const auto first = (start + page - 1) & ~(page - 1);
-  const auto end = (start + size) & ~(page - 1);
-#ifdef MADV_POPULATE_WRITE
-  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-#endif
-}
 
 }  // namespace
 
@@ -40,7 +28,7 @@ std::vector<std::uint8_t> raw_deflate(std::span<const std::uint8_t> bytes) {
   // about what such a list needs, is mapped at once; the rest only if reached.
   const auto bound = libdeflate_deflate_compress_bound(compressor.get(), bytes.size());
   const std::unique_ptr<std::uint8_t[]> scratch(new std::uint8_t[bound]);
-  map_pages(scratch.get(), bound / 8);
+  map_pages_now(scratch.get(), bound / 8);
   const auto size = libdeflate_deflate_compress(compressor.get(), bytes.data(), bytes.size(), scratch.get(), bound);
   // The bound always suffices; a zero would mean the library broke its promise.
   if (size == 0 && !bytes.empty()) throw std::bad_alloc();

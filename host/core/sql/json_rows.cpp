@@ -7,9 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include <sys/mman.h>
-
 #include "core/bridge/ascii.hpp"
+#include "core/bridge/map_pages.hpp"
 #include "core/bridge/utf8.hpp"
 
 namespace quillane {
@@ -148,13 +147,7 @@ void make_room(Bytes& out) {
   const std::size_t capacity = std::max(out.capacity(), out.size() + row_room) * 2;
   Bytes grown;
   grown.reserve(capacity);
-  constexpr std::uintptr_t page = 4096;
-  const auto start = reinterpret_cast<std::uintptr_t>(grown.data());
-  const auto first = (start + page - 1) & ~(page - 1);
-  const auto end = (start + capacity) & ~(page - 1);
-#ifdef MADV_POPULATE_WRITE
-  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_POPULATE_WRITE);
-#endif
+  map_pages_now(grown.data(), capacity);
   grown.insert(grown.end(), out.begin(), out.end());
   out.swap(grown);
 }

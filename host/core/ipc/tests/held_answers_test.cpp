@@ -64,7 +64,7 @@ TEST(HeldAnswers, GiveTheirMemoryBackWhenTheyExpireWithoutAnotherCall) {
 TEST(HeldAnswers, AReservedNameIsAnsweredOnceItsAnswerIsComplete) {
   HeldAnswers held;
   std::vector<std::optional<std::size_t>> delivered;
-  const auto deliver = [&](std::optional<HttpResponse> answer) {
+  const auto deliver = [&](const std::optional<HttpResponse>& answer) {
     delivered.push_back(answer ? std::optional(answer->body.size()) : std::nullopt);
   };
 
@@ -93,7 +93,7 @@ TEST(HeldAnswers, AReservedNameIsAnsweredOnceItsAnswerIsComplete) {
   std::atomic<bool> told_gone{false};
   const auto expiring = brief.reserve();
   ASSERT_TRUE(
-      brief.take_when_ready(expiring, [&](std::optional<HttpResponse> answer) { told_gone = !answer.has_value(); }));
+      brief.take_when_ready(expiring, [&](const std::optional<HttpResponse>& answer) { told_gone = !answer.has_value(); }));
   const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (!told_gone && std::chrono::steady_clock::now() < bound) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_TRUE(told_gone) << "a waiting fetch hears that its answer expired";
