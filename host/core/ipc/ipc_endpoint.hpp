@@ -69,7 +69,9 @@ class IpcEndpoint {
   // context comes from the transport (the webview that received the call, or
   // the test host's fixed values), never from the request. done is called
   // exactly once: on the calling thread before handle returns (refusals,
-  // malformed requests, preflights) or later on a worker thread. Never throws.
+  // malformed requests, preflights, a held answer that is there) or later on
+  // a worker thread (a held answer still being written: the thread that
+  // completes it, or the held store's own when it expires). Never throws.
   void handle(HttpRequest request, CallingContext context, Done done) const;
 
   const IpcSettings& settings() const { return settings_; }
