@@ -27,11 +27,14 @@ struct CallingContext {
 };
 
 // Where a command whose answer is a long list written as JSON text (a
-// select) may hand on its leading part before the rest is written: once, when
-// the text of whole rows so far is at least after_bytes long, with that text
-// (the start of the final answer's text, which still follows in full).
+// select) may hand on its text in parts before the whole is written: the
+// first once the text of whole rows is at least after_bytes long, then,
+// when then_every_bytes is not 0, each time the text of the rows since the
+// last part is at least that long. Each part ends after a whole row; the
+// parts are the start of the final answer's text, which still follows in full.
 struct LeadingText {
   std::size_t after_bytes = 0;
+  std::size_t then_every_bytes = 0;
   std::function<void(Bytes)> take;
 };
 

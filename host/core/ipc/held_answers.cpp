@@ -49,8 +49,8 @@ std::string HeldAnswers::hold(HttpResponse answer) {
   return name;
 }
 
-std::string HeldAnswers::reserve() {
-  auto name = random_hex(16);
+std::string HeldAnswers::reserve(std::string name) {
+  if (name.empty()) name = random_hex(16);
   const auto now = Clock::now();
   std::unique_lock lock(mutex_);
   drop_expired(now);

@@ -50,9 +50,10 @@ class HeldAnswers {
   // is, or when it is still to come.
   std::optional<HttpResponse> take(std::string_view name);
 
-  // A name for an answer still to come (complete gives it); it expires as a
-  // held answer does, counted from now.
-  std::string reserve();
+  // A name for an answer still to come (complete gives it): a fresh one, or
+  // the one given (the later parts of a long list take names made from the
+  // first one's); it expires as a held answer does, counted from now.
+  std::string reserve(std::string name = {});
   // The answer for a reserved name: handed to its waiting fetch, or held.
   // Nothing when the name is gone (dropped, expired or never given).
   void complete(std::string_view name, HttpResponse answer);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <span>
+#include <utility>
 #include <stdexcept>
 
 #include "core/bridge/ascii.hpp"
@@ -162,30 +163,44 @@ void IpcEndpoint::handle(HttpRequest request, CallingContext context, Done done)
     return;
   }
 
-  // The name under which the rest of a long list waits, once its first rows went ahead.
-  struct Leading {
-    std::string name;
-    std::size_t size = 0;
+  // Where a long list's parts go once its first rows went ahead: each part
+  // is held under the name reserved for it before the one before it was
+  // complete, so the page, once it has a part, may ask for the next.
+  struct Parts {
+    std::string first;    // the name the reply gives
+    std::string waiting;  // the name of the part still to come
+    std::size_t count = 0;
+    std::size_t handed = 0;  // the bytes of the text handed on so far
   };
   auto answer = std::make_shared<Done>(std::move(done));
-  std::shared_ptr<Leading> leading;
+  std::shared_ptr<Parts> parts;
   if (held && asked.leading) {
-    leading = std::make_shared<Leading>();
-    command.leading = {large_answer_bytes, [leading, held, answer, origin = settings_.page_origin](Bytes text) {
-                         leading->name = held->reserve();
-                         leading->size = text.size();
-                         Bytes body(leading->name.begin(), leading->name.end());
-                         body.push_back('\n');
-                         body.insert(body.end(), text.begin(), text.end());
-                         (*answer)(quillane::answer(200, leading_answer_type, std::move(body), origin));
+    parts = std::make_shared<Parts>();
+    const auto holding = asked.holding;
+    command.leading = {large_answer_bytes, list_part_bytes,
+                       [parts, held, answer, holding, origin = settings_.page_origin](Bytes text) {
+                         parts->handed += text.size();
+                         if (parts->count++ == 0) {
+                           parts->first = parts->waiting = held->reserve();
+                           Bytes body(parts->first.begin(), parts->first.end());
+                           body.push_back('\n');
+                           body.insert(body.end(), text.begin(), text.end());
+                           (*answer)(quillane::answer(200, leading_answer_type, std::move(body), origin));
+                           return;
+                         }
+                         auto part = quillane::answer(200, "application/json", std::move(text), origin);
+                         keep_body_from(part, 0, holding);
+                         const auto written =
+                             std::exchange(parts->waiting, held->reserve(list_part_name(parts->first, parts->count)));
+                         held->complete(written, std::move(part));
                        }};
   }
   dispatcher_->dispatch(std::move(command), [answer, origin = settings_.page_origin, held = std::move(held),
-                                             holding = asked.holding, leading](CommandResponse response) {
+                                             holding = asked.holding, parts](CommandResponse response) {
     auto http = to_http(std::move(response), origin);
-    if (leading && !leading->name.empty()) {
-      if (http.status == 200) keep_body_from(http, leading->size, holding);
-      held->complete(leading->name, std::move(http));
+    if (parts && parts->count > 0) {
+      if (http.status == 200) keep_body_from(http, parts->handed, holding);
+      held->complete(parts->waiting, std::move(http));
       return;
     }
     (*answer)(held ? hold_if_large(std::move(http), *held, holding) : std::move(http));

@@ -32,10 +32,15 @@ inline constexpr std::string_view invoke_key_header = "quillane-invoke-key";
 // With "lead" or "lead-deflated" (the same, for a caller that takes a long
 // list's rows as they come) a select whose rows pass large_answer_bytes
 // answers at once with the content type leading_answer_type and a body of
-// the name, a line break, and the text of its first rows; the rest of the
-// text, the close of the list included, is fetched under the name as above
-// and waits there until it is written. A select that fails after its first
-// rows went answers that fetch with its failure.
+// the name, a line break, and the text of its first rows. The rest of the
+// text, the close of the list included, follows in parts of about
+// list_part_bytes, each fetched as a held answer: the first under the name,
+// the k-th (k ≥ 2) under list_part_name(name, k). A part's fetch waits until
+// the part is written; the name of the next part is held for it before the
+// part itself is, so the page may ask for the next as soon as it has one. A
+// part whose text ends the list is the last (asking for one more then answers
+// 404). A select that fails after its first rows went answers the fetch of
+// the part it was writing with its failure.
 inline constexpr std::string_view large_answer_header = "quillane-large-answer";
 inline constexpr std::string_view large_answer_hold = "hold";
 inline constexpr std::string_view large_answer_hold_deflated = "hold-deflated";
@@ -46,6 +51,8 @@ inline constexpr std::string_view leading_answer_type = "application/x-quillane-
 inline constexpr std::string_view held_answer_path = "~held/";
 inline constexpr std::size_t large_answer_bytes = std::size_t{256} * 1024;
 inline constexpr std::string_view held_ascii_charset = "; charset=us-ascii";
+inline constexpr std::size_t list_part_bytes = std::size_t{4} * 1024 * 1024;
+inline std::string list_part_name(const std::string& first, std::size_t k) { return first + "." + std::to_string(k); }
 
 struct IpcSettings {
   // Where calls arrive; the command name follows it, percent-encoded:

@@ -193,10 +193,17 @@ void JsonRows::row(sqlite3_stmt* statement) {
     value(statement, member.column);
   }
   out_.push_back('}');
-  if (leading_.take && out_.size() >= leading_.after_bytes) {
+  if (!leading_.take) return;
+  const auto bound = handed_ == 0 ? leading_.after_bytes : leading_.then_every_bytes;
+  if (out_.size() - handed_ < bound) return;
+  const auto from = out_.begin() + static_cast<std::ptrdiff_t>(handed_);
+  handed_ = out_.size();
+  if (leading_.then_every_bytes == 0) {
     auto take = std::move(leading_.take);
     leading_.take = nullptr;
-    take(Bytes(out_.begin(), out_.end()));
+    take(Bytes(from, out_.end()));
+  } else {
+    leading_.take(Bytes(from, out_.end()));
   }
 }
 

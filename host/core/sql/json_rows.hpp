@@ -21,8 +21,7 @@ class JsonRows {
   // allocating (a large list written into fresh memory took several times
   // longer than into memory written before).
   explicit JsonRows(Bytes& text);
-  // As above; leading.take gets the text of the rows so far, once, as soon
-  // as it is at least leading.after_bytes long.
+  // As above; leading.take gets the text in parts as LeadingText says.
   JsonRows(Bytes& text, LeadingText leading);
   // Takes the column names of the statement whose rows follow.
   void columns(sqlite3_stmt* statement);
@@ -41,6 +40,7 @@ class JsonRows {
   std::vector<Member> members_;
   bool first_row_ = true;
   LeadingText leading_;
+  std::size_t handed_ = 0;  // the text handed on in parts so far
 };
 
 // Appends text as a JSON string of ASCII alone: quoted, escaped as

@@ -164,10 +164,11 @@ export function createHostTransport(base: string, key: string): HostTransport {
   // the first rows of a long answer early; answers the whole list.
   // Each line is read where it stands in its chunk: joining a long answer's
   // texts, or parsing them as one, would copy megabytes more each time.
-  // A long list's first rows may have come ahead (leading): they are read
-  // while the rest is still on its way.
+  // A long list's first rows may have come ahead (leading), and the rest may
+  // come in parts, one body after another (nextBody), each read while the
+  // next is still on its way; the list ends with the part whose text closes it.
   const itemsOfStream = async (
-    body: Promise<Body>,
+    nextBody: () => Promise<Body>,
     onItems: OnItems,
     leading = '',
   ): Promise<unknown[]> => {
@@ -230,14 +231,18 @@ export function createHostTransport(base: string, key: string): HostTransport {
       if (first) await handOnFirst()
       else if (!drawsFrames) handOn()
     }
+    // Every part but the last ends after a whole item, never with the list's close.
     const readItems = async (): Promise<unknown[]> => {
       if (leading) await readText(leading)
-      const { stream, decoder } = await body
-      reader = stream.getReader()
-      for (let part = await reader.read(); !part.done; part = await reader.read())
-        await readText(decoder.decode(part.value, { stream: true }))
-      const tail = carried + decoder.decode()
-      line(tail, 0, tail.length, true)
+      do {
+        const { stream, decoder } = await nextBody()
+        reader = stream.getReader()
+        for (let part = await reader.read(); !part.done; part = await reader.read())
+          await readText(decoder.decode(part.value, { stream: true }))
+        reader = undefined
+        carried += decoder.decode()
+      } while (!carried.endsWith(']'))
+      line(carried, 0, carried.length, true)
       handOn()
       return items
     }
@@ -273,18 +278,35 @@ export function createHostTransport(base: string, key: string): HostTransport {
     const response = await answerOf(path, headers, body)
     const binary = (response.headers.get('Content-Type') || '').startsWith(octet)
     if (!deflated && (binary || !onItems)) return binary ? response.arrayBuffer() : JSON.parse(await response.text())
-    if (onItems && !binary) return itemsOfStream(Promise.resolve(bodyOf(response, deflated)), onItems)
+    if (onItems && !binary) return itemsOfStream(onlyBody(bodyOf(response, deflated)), onItems)
     const { stream, decoder } = bodyOf(response, deflated)
     const bytes = await bytesOfStream(stream)
     return binary ? bytes.buffer : JSON.parse(decoder.decode(bytes))
   }
-  // The rest of a list whose first rows came ahead; fetched while those are read.
+  // A whole answer in one body: a text that does not close the list there is broken.
+  const onlyBody = (body: Body) => {
+    let given = false
+    return () => (given ? Promise.reject('the answer is not a list') : ((given = true), Promise.resolve(body)))
+  }
+  // The rest of a list whose first rows came ahead, in parts held under the
+  // name and then "name.2", "name.3", … (docs/ipc.md). Once a part is here
+  // the next is asked for at once, so the host answers it as soon as it is
+  // written; the one after the last is not there, and goes unread.
   const byLeading = (name: string, leading: string, onItems: OnItems | undefined): Promise<unknown> => {
-    const rest = answerOf('~held/' + name, { 'Quillane-Invoke-Key': key }, undefined).then((response) =>
-      bodyOf(response, inflates),
-    )
-    if (onItems) return itemsOfStream(rest, onItems, leading)
-    return rest.then(async ({ stream, decoder }) => JSON.parse(leading + decoder.decode(await bytesOfStream(stream))))
+    // Awaited only when its part is read: a failure before then is no unhandled one.
+    const partOf = (k: number) => {
+      const part = answerOf('~held/' + (k === 1 ? name : name + '.' + k), { 'Quillane-Invoke-Key': key }, undefined)
+      part.catch(() => {})
+      return part
+    }
+    let k = 1
+    let coming = partOf(k)
+    const nextBody = async () => {
+      const response = await coming
+      coming = partOf(++k)
+      return bodyOf(response, inflates)
+    }
+    return itemsOfStream(nextBody, onItems ?? (() => {}), leading)
   }
   // The message and its reply are each one text of three parts (docs/ipc.md).
   const answered = (reply: string, onItems?: OnItems): unknown => {

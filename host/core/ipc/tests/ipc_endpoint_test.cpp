@@ -25,8 +25,8 @@ class EchoPlugin final : public Plugin {
     return command == "json" || command == "bytes" || command == "fail" || command == "rows";
   }
   // "rows": a list of {"i":n,"pad":…} lines, as a select writes it, handing
-  // its leading rows on when asked; it then waits for `go` (when set) and
-  // answers the whole list, or fails when "fail" is true.
+  // its text on in parts when asked (LeadingText), waiting for `go` (when
+  // set) after the first; it answers the whole list, or fails when "fail".
   std::shared_future<void> go;
   static std::string rows_text(int count) {
     std::string text = "[";
@@ -39,12 +39,15 @@ class EchoPlugin final : public Plugin {
     if (command == "rows") {
       const auto text = rows_text(request.args.value("rows", 0));
       const auto& leading = request.leading;
-      if (leading.take) {
-        auto end = text.find(",\n");
-        while (end != std::string::npos && end < leading.after_bytes) end = text.find(",\n", end + 1);
-        if (end != std::string::npos) leading.take(Bytes(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(end)));
+      std::size_t handed = 0;
+      for (auto end = text.find(",\n"); leading.take && end != std::string::npos; end = text.find(",\n", end + 1)) {
+        if (end - handed < (handed == 0 ? leading.after_bytes : leading.then_every_bytes)) continue;
+        const bool first = handed == 0;
+        leading.take(Bytes(text.begin() + static_cast<std::ptrdiff_t>(handed), text.begin() + static_cast<std::ptrdiff_t>(end)));
+        handed = end;
+        if (first && go.valid()) go.wait();
+        if (leading.then_every_bytes == 0) break;
       }
-      if (go.valid()) go.wait();
       if (request.args.value("fail", false)) return CommandResponse::fail("database disk image is malformed");
       return CommandResponse::ok_text(Bytes(text.begin(), text.end()));
     }
@@ -297,9 +300,10 @@ TEST(IpcEndpoint, HoldsALargeAnswerDeflatedWhenAsked) {
 }
 
 // A long list asked for with its first rows ahead answers them at once with
-// the name of the rest; the rest's fetch waits until it is written and then
-// completes the list, or answers the failure that stopped it.
-TEST(IpcEndpoint, AnswersALongListsFirstRowsAheadOfTheRest) {
+// a name; the rest follows in parts under that name and the names made from
+// it, each fetch waiting until its part is written; a failure after the first
+// rows answers the fetch of the part being written.
+TEST(IpcEndpoint, AnswersALongListsFirstRowsAheadAndTheRestInParts) {
   Fixture f;
   const auto rows_call = [&](int rows, bool fail, const std::string& how) {
     return post("plugin%3Aecho%7Crows", Json{{"rows", rows}, {"fail", fail}}.dump(),
@@ -312,23 +316,30 @@ TEST(IpcEndpoint, AnswersALongListsFirstRowsAheadOfTheRest) {
     const auto body = text(answer);
     return std::pair(body.substr(0, body.find('\n')), body.substr(body.find('\n') + 1));
   };
-  const auto whole = EchoPlugin::rows_text(600);
+  // 9,000 rows of about 1 KB: the leading rows and three parts, the last one short.
+  const auto whole = EchoPlugin::rows_text(9000);
 
   for (const std::string how : {"lead-deflated", "lead"}) {
     SCOPED_TRACE(how);
-    const auto first = f.call(rows_call(600, false, how));
+    const auto first = f.call(rows_call(9000, false, how));
     EXPECT_EQ(first.status, 200);
     EXPECT_EQ(first.headers.at("Content-Type"), leading_answer_type);
-    const auto [name, leading] = split(first);
-    EXPECT_GE(leading.size(), large_answer_bytes);
-    EXPECT_EQ(whole.substr(0, leading.size()), leading);
-    const auto rest = fetch(name);
-    EXPECT_EQ(rest.status, 200);
-    EXPECT_EQ(leading + (how == "lead" ? text(rest) : inflated(rest)), whole);
-    EXPECT_EQ(fetch(name).status, 404) << "fetched once";
+    auto [name, joined] = split(first);
+    EXPECT_GE(joined.size(), large_answer_bytes);
+    EXPECT_LT(joined.size(), large_answer_bytes + 2000);
+    std::size_t parts = 0;
+    while (!joined.ends_with(']') && parts < 10) {
+      const auto part = fetch(++parts == 1 ? name : list_part_name(name, parts));
+      ASSERT_EQ(part.status, 200) << "part " << parts;
+      joined += how == "lead" ? text(part) : inflated(part);
+    }
+    EXPECT_EQ(parts, 3u);
+    EXPECT_EQ(joined, whole);
+    EXPECT_EQ(fetch(list_part_name(name, parts + 1)).status, 404) << "no part after the last";
+    EXPECT_EQ(fetch(name).status, 404) << "each part is fetched once";
   }
 
-  // The fetch that comes before the rest is written waits for it.
+  // The fetch that comes before its part is written waits for it.
   std::promise<void> go;
   f.plugin->go = go.get_future().share();
   std::promise<HttpResponse> first;
@@ -341,7 +352,7 @@ TEST(IpcEndpoint, AnswersALongListsFirstRowsAheadOfTheRest) {
                     [&](HttpResponse r) { rest.set_value(std::move(r)); });
   EXPECT_EQ(resting.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
   go.set_value();
-  EXPECT_EQ(leading + inflated(resting.get()), whole);
+  EXPECT_EQ(leading + inflated(resting.get()), EchoPlugin::rows_text(600));
   f.plugin->go = {};
 
   const auto failing = f.call(rows_call(600, true, "lead-deflated"));

@@ -246,45 +246,61 @@ async function slicedLists() {
 
 // A caller taking a long list's rows as they come asks for its first rows
 // ahead: they reach onItems while the rest is still being written, which the
-// call then fetches under the name; a failure of the rest fails the call.
+// call then fetches in parts, each asked for as soon as the one before is
+// here; a failure of a part fails the call.
 async function leadingRows() {
   const sent = []
   const long = Array.from({ length: 600 }, (_, i) => ({ i, pad: 'y'.repeat(500) }))
   const text = '[' + long.map((item) => JSON.stringify(item)).join(',\n') + ']'
-  const cut = text.indexOf(',\n{"i":400,')
-  let rest = () => new Response(deflateRawSync(text.slice(cut)), { headers: { 'Content-Type': 'application/json; charset=us-ascii' } })
-  let restAsked = () => {}
-  const channel = { postMessage: async (message) => (sent.push(message), '200\napplication/x-quillane-leading\nabcd\n' + text.slice(0, cut)) }
+  const cuts = [text.indexOf(',\n{"i":200,'), text.indexOf(',\n{"i":400,'), text.length]
+  const deflated = (from, to) => new Response(deflateRawSync(text.slice(from, to)), { headers: { 'Content-Type': 'application/json; charset=us-ascii' } })
+  let parts = { abcd: () => deflated(cuts[0], cuts[1]), 'abcd.2': () => deflated(cuts[1], cuts[2]) }
+  const release = {}
+  const channel = { postMessage: async (message) => (sent.push(message), '200\napplication/x-quillane-leading\nabcd\n' + text.slice(0, cuts[0])) }
   const fetched = []
   const fetch = (url) => {
-    fetched.push(url)
-    return new Promise((resolve) => (restAsked = () => resolve(rest())))
+    const name = url.slice(url.lastIndexOf('/') + 1)
+    fetched.push(name)
+    if (!parts[name]) return Promise.resolve(new Response(JSON.stringify('no answer is held under this name'), { status: 404 }))
+    return new Promise((resolve) => (release[name] = () => resolve(parts[name]())))
   }
   const context = sandbox({ fetch, Response, TextDecoder, DecompressionStream, webkit: { messageHandlers: { quillane: channel } } })
   load(bridgeFile, context)
   const ipc = context.__QUILLANE_IPC__
+  const turns = async (until) => { for (let i = 0; i < 200 && !until(); i++) await new Promise((done) => setTimeout(done, 0)) }
 
   const batches = []
   const all = ipc.invoke('plugin:sql|select', {}, {}, (batch) => batches.push(JSON.parse(JSON.stringify(batch))))
   assert.equal(JSON.parse(sent.at(-1).split('\n')[1])['Quillane-Large-Answer'], 'lead-deflated')
-  for (let i = 0; i < 50 && batches.length === 0; i++) await new Promise((done) => setTimeout(done, 0))
-  assert.ok(batches.length > 0 && batches.flat().length <= 400, 'the first rows are handed on before the rest comes')
-  assert.equal(fetched.at(-1), 'http://127.0.0.1:1/ipc/~held/abcd')
-  restAsked()
+  await turns(() => batches.length > 0)
+  // The last of them waits for the comma after it, which comes with the next part.
+  assert.deepEqual(batches.flat(), long.slice(0, 199), 'the first rows are handed on before the rest comes')
+  assert.deepEqual(fetched, ['abcd'])
+  release.abcd()
+  await turns(() => fetched.length === 2)
+  assert.deepEqual(fetched, ['abcd', 'abcd.2'], 'the next part is asked for once the one before is here')
+  release['abcd.2']()
   assert.deepEqual(JSON.parse(JSON.stringify(await all)), long)
   assert.deepEqual(batches.flat(), long)
+  assert.equal(fetched.at(-1), 'abcd.3', 'the one after the last is asked for and goes unread')
 
   // Without onItems the call asks for no first rows; given them anyway, it answers the whole list.
+  fetched.length = 0
   const whole = ipc.invoke('plugin:sql|select', {})
   assert.equal(JSON.parse(sent.at(-1).split('\n')[1])['Quillane-Large-Answer'], 'hold-deflated')
-  for (let i = 0; i < 50 && fetched.length < 2; i++) await new Promise((done) => setTimeout(done, 0))
-  restAsked()
+  await turns(() => fetched.length === 1)
+  release.abcd()
+  await turns(() => fetched.length === 2)
+  release['abcd.2']()
   assert.deepEqual(JSON.parse(JSON.stringify(await whole)), long)
 
-  rest = () => new Response(JSON.stringify('database is locked'), { status: 400 })
+  parts = { ...parts, 'abcd.2': () => new Response(JSON.stringify('database is locked'), { status: 400 }) }
+  fetched.length = 0
   const failed = ipc.invoke('plugin:sql|select', {}, {}, () => {})
-  for (let i = 0; i < 50 && fetched.length < 3; i++) await new Promise((done) => setTimeout(done, 0))
-  restAsked()
+  await turns(() => fetched.length === 1)
+  release.abcd()
+  await turns(() => fetched.length === 2)
+  release['abcd.2']()
   assert.equal(await failed.then(() => 'resolved', (e) => e), 'database is locked')
 }
 

@@ -106,34 +106,46 @@ TEST_F(SqlCommandTest, EachSelectAnswersOnlyItsOwnRowsThoughTheirBufferIsKept) {
   EXPECT_EQ(ok(select("SELECT 1 AS x WHERE 0")), Json::array());
 }
 
-// A select asked for its leading rows hands them on once, as soon as their
-// text is long enough: the start of the answer, cut after a whole row.
-TEST_F(SqlCommandTest, HandsOnTheLeadingRowsOfALongListOnce) {
-  const auto leading_of = [&](const std::string& query, std::size_t after) {
+// A select asked for its text in parts hands on its leading rows as soon as
+// their text is long enough, then, when asked, each further part as long:
+// each cut after a whole row, together the start of the answer's text.
+TEST_F(SqlCommandTest, HandsOnALongListInPartsAsItIsWritten) {
+  const auto parts_of = [&](const std::string& query, std::size_t after, std::size_t then_every) {
     std::vector<std::string> taken;
     CommandRequest request;
     request.name = "plugin:sql|select";
     request.args = {{"db", seating_database}, {"query", query}, {"values", Json::array()}};
-    request.leading = {after, [&](Bytes text) { taken.emplace_back(text.begin(), text.end()); }};
+    request.leading = {after, then_every, [&](Bytes text) { taken.emplace_back(text.begin(), text.end()); }};
     auto answer = dispatcher->call(std::move(request));
     return std::pair(std::move(answer), std::move(taken));
   };
   const std::string rows =
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) SELECT i, printf('%0100d', i) "
       "AS t FROM n";
-  const auto [answer, taken] = leading_of(rows, 4096);
-  ASSERT_EQ(taken.size(), 1u);
-  const std::string whole(answer.bytes.begin(), answer.bytes.end());
-  EXPECT_GE(taken[0].size(), 4096u);
-  EXPECT_LT(taken[0].size(), 4096u + 200) << "the first row past the bound ends it";
-  EXPECT_EQ(whole.substr(0, taken[0].size()), taken[0]);
-  EXPECT_EQ(whole.substr(taken[0].size(), 2), ",\n") << "cut after a whole row";
+  for (const std::size_t then_every : {std::size_t{0}, std::size_t{50000}}) {
+    SCOPED_TRACE(then_every);
+    const auto [answer, taken] = parts_of(rows, 4096, then_every);
+    const std::string whole(answer.bytes.begin(), answer.bytes.end());
+    ASSERT_FALSE(taken.empty());
+    EXPECT_GE(taken[0].size(), 4096u);
+    EXPECT_LT(taken[0].size(), 4096u + 200) << "the first row past the bound ends it";
+    if (then_every == 0) EXPECT_EQ(taken.size(), 1u);
+    else EXPECT_GT(taken.size(), 3u);
+    std::string joined;
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+      joined += taken[i];
+      EXPECT_EQ(whole.substr(joined.size(), 2), ",\n") << "cut after a whole row";
+      if (i > 0) EXPECT_TRUE(taken[i].size() >= then_every && taken[i].size() < then_every + 200) << i;
+    }
+    EXPECT_EQ(whole.substr(0, joined.size()), joined);
+    if (then_every > 0) EXPECT_LT(whole.size() - joined.size(), then_every + 200) << "the rest is less than a part";
+  }
 
-  EXPECT_TRUE(leading_of("SELECT 1 AS a", 4096).second.empty()) << "a short list comes whole";
-  const auto [failed, before] = leading_of(
+  EXPECT_TRUE(parts_of("SELECT 1 AS a", 4096, 0).second.empty()) << "a short list comes whole";
+  const auto [failed, before] = parts_of(
       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
       "SELECT CASE WHEN i < 2000 THEN printf('%0100d', i) ELSE abs(-9223372036854775807 - 1) END AS v FROM n",
-      4096);
+      4096, 0);
   EXPECT_EQ(before.size(), 1u) << "rows went ahead before the failure";
   EXPECT_TRUE(failed.is_error());
 }
