@@ -89,7 +89,9 @@ void return_answer(const PendingReply& pending, const std::string& text) {
 // window is never held for more than this.
 constexpr auto same_turn_wait = std::chrono::microseconds(200);
 
+// One call's way back: answered once, in the turn it arrived in or later.
 struct SameTurn {
+  std::atomic<bool> answered{false};
   std::mutex mutex;
   bool waiting = true;  // the event-loop thread still takes the answer itself
   std::shared_ptr<const std::string> text;
@@ -102,10 +104,9 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   auto pending = std::shared_ptr<PendingReply>(
       new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))},
       [](PendingReply* p) { run_on_event_loop([p] { delete p; }); });
-  auto answered = std::make_shared<std::atomic<bool>>(false);
   auto same_turn = std::make_shared<SameTurn>();
-  HttpReply answer = [pending, answered, same_turn](const HttpResponse& response) mutable {
-    if (answered->exchange(true)) return;
+  HttpReply answer = [pending, same_turn](const HttpResponse& response) mutable {
+    if (same_turn->answered.exchange(true)) return;
     auto text = std::make_shared<const std::string>(answer_text(response));
     {
       std::lock_guard lock(same_turn->mutex);

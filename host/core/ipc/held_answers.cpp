@@ -86,13 +86,8 @@ void HeldAnswers::complete(std::string_view name, HttpResponse answer) {
 std::optional<HttpResponse> HeldAnswers::take(std::string_view name) {
   std::lock_guard lock(mutex_);
   drop_expired(Clock::now());
-  for (auto it = held_.begin(); it != held_.end(); ++it) {
-    if (it->name != name || it->pending) continue;
-    HttpResponse answer = std::move(it->answer);
-    bytes_ -= answer.body.size();
-    held_.erase(it);
-    return answer;
-  }
+  for (auto it = held_.begin(); it != held_.end(); ++it)
+    if (it->name == name && !it->pending) return take_out(it);
   return std::nullopt;
 }
 
@@ -107,11 +102,7 @@ bool HeldAnswers::take_when_ready(std::string_view name, Deliver deliver) {
   if (it->pending) {
     it->waiting = std::move(deliver);
   } else {
-    bytes_ -= it->answer.body.size();
-    due_.emplace_back([deliver = std::move(deliver), answer = std::move(it->answer)]() mutable {
-      deliver(std::move(answer));
-    });
-    held_.erase(it);
+    due_.emplace_back([deliver = std::move(deliver), answer = take_out(it)]() mutable { deliver(std::move(answer)); });
   }
   run_due(lock);
   return true;
@@ -138,6 +129,13 @@ void HeldAnswers::drop_oldest() {
   bytes_ -= oldest.answer.body.size();
   if (oldest.waiting) due_.emplace_back([deliver = std::move(oldest.waiting)] { deliver(std::nullopt); });
   held_.pop_front();
+}
+
+HttpResponse HeldAnswers::take_out(const std::deque<Held>::iterator& it) {
+  HttpResponse answer = std::move(it->answer);
+  bytes_ -= answer.body.size();
+  held_.erase(it);
+  return answer;
 }
 
 void HeldAnswers::make_room(std::size_t size) {

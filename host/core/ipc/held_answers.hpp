@@ -81,6 +81,8 @@ class HeldAnswers {
   std::size_t drop_expired(Clock::time_point now);
   void drop_oldest();
   void make_room(std::size_t size);
+  // Takes out a held answer that is there, its bytes no longer counted.
+  HttpResponse take_out(const std::deque<Held>::iterator& it);
   void expire_in_time();
   // Runs, outside the lock, what the last change under it left due.
   void run_due(std::unique_lock<std::mutex>& lock);

@@ -36,6 +36,10 @@ HttpResponse failure(int status, const std::string& text, const std::string& ori
   return answer(status, "application/json", {json.begin(), json.end()}, origin);
 }
 
+HttpResponse no_held_answer(const std::string& origin) {
+  return failure(404, "no answer is held under this name", origin);
+}
+
 HttpResponse to_http(CommandResponse response, const std::string& origin) {
   switch (response.kind) {
     case CommandResponse::Kind::json: {
@@ -157,9 +161,9 @@ void IpcEndpoint::handle(HttpRequest request, CallingContext context, Done done)
     auto answer = std::make_shared<Done>(std::move(done));
     const bool found = held_->take_when_ready(held_name, [answer, origin = settings_.page_origin](
                                                             std::optional<HttpResponse> response) {
-      (*answer)(response ? std::move(*response) : failure(404, "no answer is held under this name", origin));
+      (*answer)(response ? std::move(*response) : no_held_answer(origin));
     });
-    if (!found) (*answer)(failure(404, "no answer is held under this name", settings_.page_origin));
+    if (!found) (*answer)(no_held_answer(settings_.page_origin));
     return;
   }
 
@@ -232,7 +236,7 @@ std::optional<HttpResponse> IpcEndpoint::read_call(HttpRequest& request, Calling
   name_part = name_part.substr(0, name_part.find_first_of("?#"));
   if (name_part.starts_with(held_answer_path)) {
     held_name = name_part.substr(held_answer_path.size());
-    if (held_name.empty()) return failure(404, "no answer is held under this name", origin);
+    if (held_name.empty()) return no_held_answer(origin);
     return std::nullopt;
   }
 

@@ -140,8 +140,7 @@ constexpr std::size_t row_room = std::size_t{256} << 10;
 // all mapped at once. Written page by page, a first answer of 16 MB took a
 // page fault for every 4 KiB of it and of each smaller buffer before it: its
 // first writing took several times as long as the next. Short answers grow
-// as vectors do. A kernel without MADV_POPULATE_WRITE (before 5.14) refuses
-// the advice, and the pages then come one by one.
+// as vectors do.
 void make_room(Bytes& out) {
   if (out.size() < row_room || out.capacity() - out.size() >= row_room) return;
   const std::size_t capacity = std::max(out.capacity(), out.size() + row_room) * 2;
@@ -198,13 +197,8 @@ void JsonRows::row(sqlite3_stmt* statement) {
   if (out_.size() - handed_ < bound) return;
   const auto from = out_.begin() + static_cast<std::ptrdiff_t>(handed_);
   handed_ = out_.size();
-  if (leading_.then_every_bytes == 0) {
-    auto take = std::move(leading_.take);
-    leading_.take = nullptr;
-    take(Bytes(from, out_.end()));
-  } else {
-    leading_.take(Bytes(from, out_.end()));
-  }
+  leading_.take(Bytes(from, out_.end()));
+  if (leading_.then_every_bytes == 0) leading_.take = nullptr;
 }
 
 void JsonRows::value(sqlite3_stmt* statement, int column) {
