@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "gtk/page_rendering.hpp"
 #include "gtk/scheme_request.hpp"
 #include "gtk/script_message_channel.hpp"
 
@@ -100,6 +101,7 @@ WebviewWindow::WebviewWindow(const WindowConfig& window, const WindowServices& s
   web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(),
                                            "user-content-manager", content_manager_.get(), nullptr));
   if (!web_view_) throw std::runtime_error("the webview could not be made");
+  draw_without_layers(web_view_);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   apply_geometry(GTK_WINDOW(window_), window);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench_support.hpp"
+#include "gtk/page_rendering.hpp"
 
 namespace {
 
@@ -194,6 +195,7 @@ int main(int argc, char** argv) {
 
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
+  quillane::gtk::draw_without_layers(view);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "Quillane bare");
   gtk_window_set_default_size(GTK_WINDOW(window), 1120, 760);

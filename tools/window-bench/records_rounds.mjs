@@ -59,6 +59,8 @@ const rows = [
   ['records listed in full, first visit, ms', (r) => r.wholeMs[0], '< 700'],
   ['records listed in full, later visits, ms', (r) => median(r.wholeMs.slice(1)), ''],
   ['worst frame gap, click to list whole, ms', (r) => Math.max(...r.worstGapMs), '< 100'],
+  ['longest page task, click to list whole, ms', (r) => Math.max(...r.longestTaskMs), ''],
+  ['  of which while the rest arrives, ms', (r) => Math.max(...r.arrivingTaskMs), '< 50'],
 ]
 console.log('')
 console.log(`records page, ${fixture.records} records of ${fixture.classes} classes: 3 visits, the main loop's lateness`)

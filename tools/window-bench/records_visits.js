@@ -4,7 +4,9 @@
 // cards, then visits the records page three times, back to the home page in
 // between, while the host times a 5 ms timer on its main loop and the page
 // notes the gaps between its animation frames from the click until the list
-// is whole. Answers the JSON text of the figures.
+// is whole, and the longest task that held the page's thread: from the click,
+// and while the rest of the list arrives after its newest rows are drawn.
+// Answers the JSON text of the figures.
 const bench = (what, ...more) => window.webkit.messageHandlers.bench.postMessage([what, ...more])
 const frame = () => new Promise((done) => requestAnimationFrame(done))
 const visits = 3
@@ -33,15 +35,17 @@ const recordsWhole =
     ? () => firstRowName() === newest && Number(document.querySelector('[data-items]')?.dataset.items ?? 0) === records
     : text('暂无排座记录')
 
-// The longest gap between two animation frames until stop() is called: a
-// page task that holds the page shows as one.
+// The longest gap between two animation frames until stop() is called,
+// the first counted from the call (the click): a page task that holds the
+// page shows as one.
 const frameGaps = () => {
-  let last = null
+  let last = performance.now()
   let worst = 0
   let on = true
-  const step = (time) => {
-    if (last !== null) worst = Math.max(worst, time - last)
-    last = time
+  const step = () => {
+    const now = performance.now()
+    worst = Math.max(worst, now - last)
+    last = now
     if (on) requestAnimationFrame(step)
   }
   requestAnimationFrame(step)
@@ -51,10 +55,44 @@ const frameGaps = () => {
   }
 }
 
+// The longest stretch until stop() in which the page's thread came round
+// neither to an animation frame nor to a zero-delay timer. A task holds both
+// back, so every page task fits inside it: the figure bounds the longest page
+// task from above. (Either alone bounds it more loosely: the webview holds
+// due timers back while posted messages, as a long list's slices are, keep
+// coming, and frames back while a page renders.)
+const longestTask = () => {
+  let last = performance.now()
+  let worst = 0
+  let on = true
+  const turn = () => {
+    const now = performance.now()
+    worst = Math.max(worst, now - last)
+    last = now
+  }
+  const tick = () => {
+    turn()
+    if (on) setTimeout(tick, 0)
+  }
+  const step = () => {
+    turn()
+    if (on) requestAnimationFrame(step)
+  }
+  setTimeout(tick, 0)
+  requestAnimationFrame(step)
+  return () => {
+    on = false
+    turn()
+    return worst
+  }
+}
+
 await until(homeDrawn)
 const drawnMs = []
 const wholeMs = []
 const worstGapMs = []
+const longestTaskMs = []
+const arrivingTaskMs = []
 await bench('lateness-start')
 for (let visit = 0; visit < visits; visit++) {
   document.querySelector('main').scrollTop = 0
@@ -62,12 +100,16 @@ for (let visit = 0; visit < visits; visit++) {
   await bench('lateness-mark')
   const started = performance.now()
   const gaps = frameGaps()
+  const tasks = longestTask()
   navButton('记录').click()
   drawnMs.push((await until(recordsDrawn)) - started)
+  const arrivingTasks = longestTask()
   wholeMs.push((await until(recordsWhole)) - started)
   worstGapMs.push(gaps())
+  longestTaskMs.push(tasks())
+  arrivingTaskMs.push(arrivingTasks())
   navButton('首页').click()
   await until(homeDrawn)
 }
 const lateness = await bench('lateness-stop')
-return JSON.stringify({ records: { drawnMs, wholeMs, worstGapMs, lateness } })
+return JSON.stringify({ records: { drawnMs, wholeMs, worstGapMs, longestTaskMs, arrivingTaskMs, lateness } })
