@@ -7,6 +7,8 @@ import { createAppRouter } from './router'
 import { makeClass } from '../data/testing/records'
 import { stubStores, type StubbedClassStore } from './testing/stubbedStores'
 import { byRole } from '../ui/testing/byRole'
+import { firstScreenText } from './firstScreenFonts'
+import { navEntries } from './navEntries'
 
 let classStore: StubbedClassStore
 const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastInfo: vi.fn(), toastError: vi.fn() }))
@@ -134,6 +136,30 @@ describe('home page list', () => {
     await flushPromises()
     expect(router.currentRoute.value.name).toBe('class-detail')
     expect(router.currentRoute.value.params.id).toBe('12')
+  })
+})
+
+describe('the first screen', () => {
+  // Its fonts are asked for before it is drawn: a word of its own whose
+  // characters are not in that text would wait for its face once drawn.
+  it('asks ahead for the fonts of every character it draws of its own', async () => {
+    const drawnText = async (): Promise<string> => {
+      const text = (await mountHome()).element.textContent ?? ''
+      wrapper!.unmount()
+      wrapper = undefined
+      return text
+    }
+    classStore.classes = []
+    let text = await drawnText()
+    classStore.classes = (['grid', 'group'] as const).flatMap((layoutMode, at) =>
+      (['top', 'bottom', 'left', 'right'] as const).map((podiumSide, side) =>
+        makeClass(at * 4 + side + 1, { layoutMode, podiumSide, rowCount: 12, colCount: 34 }),
+      ),
+    )
+    text += await drawnText()
+    text += 'Quillane' + navEntries.map((entry) => entry.label).join('')
+    const missing = [...new Set(text.replace(/\s/g, ''))].filter((character) => !firstScreenText.includes(character))
+    expect(missing).toEqual([])
   })
 })
 

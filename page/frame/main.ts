@@ -1,5 +1,7 @@
 // The page's entry: one application, the store container, the router,
 // mounted on #app. The first route is the home page.
+// First, so that the first screen's fonts are on their way while the rest runs.
+import './firstScreenFonts'
 import { createApp } from 'vue'
 import { createPinia } from 'pinia'
 import 'vue-sonner/style.css'
