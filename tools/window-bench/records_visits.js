@@ -35,33 +35,10 @@ const recordsWhole =
     ? () => firstRowName() === newest && Number(document.querySelector('[data-items]')?.dataset.items ?? 0) === records
     : text('暂无排座记录')
 
-// The longest gap between two animation frames until stop() is called,
-// the first counted from the call (the click): a page task that holds the
-// page shows as one.
-const frameGaps = () => {
-  let last = performance.now()
-  let worst = 0
-  let on = true
-  const step = () => {
-    const now = performance.now()
-    worst = Math.max(worst, now - last)
-    last = now
-    if (on) requestAnimationFrame(step)
-  }
-  requestAnimationFrame(step)
-  return () => {
-    on = false
-    return worst
-  }
-}
-
-// The longest stretch until stop() in which the page's thread came round
-// neither to an animation frame nor to a zero-delay timer. A task holds both
-// back, so every page task fits inside it: the figure bounds the longest page
-// task from above. (Either alone bounds it more loosely: the webview holds
-// due timers back while posted messages, as a long list's slices are, keep
-// coming, and frames back while a page renders.)
-const longestTask = () => {
+// The longest stretch, from the call until stop(), between two turns of the
+// page's thread on any of `schedules` (each schedules a callback for its next
+// turn); with `toStop`, the stretch from the last turn to stop() counts too.
+const longestGap = (schedules, toStop) => {
   let last = performance.now()
   let worst = 0
   let on = true
@@ -70,22 +47,33 @@ const longestTask = () => {
     worst = Math.max(worst, now - last)
     last = now
   }
-  const tick = () => {
-    turn()
-    if (on) setTimeout(tick, 0)
+  for (const schedule of schedules) {
+    const again = () => {
+      turn()
+      if (on) schedule(again)
+    }
+    schedule(again)
   }
-  const step = () => {
-    turn()
-    if (on) requestAnimationFrame(step)
-  }
-  setTimeout(tick, 0)
-  requestAnimationFrame(step)
   return () => {
     on = false
-    turn()
+    if (toStop) turn()
     return worst
   }
 }
+const nextFrame = (callback) => requestAnimationFrame(callback)
+const nextTimer = (callback) => setTimeout(callback, 0)
+
+// The longest gap between two animation frames, the first counted from the
+// call (the click): a page task that holds the page shows as one.
+const frameGaps = () => longestGap([nextFrame], false)
+
+// The longest stretch in which the page's thread came round neither to an
+// animation frame nor to a zero-delay timer. A task holds both back, so every
+// page task fits inside it: the figure bounds the longest page task from
+// above. (Either alone bounds it more loosely: the webview holds due timers
+// back while posted messages, as a long list's slices are, keep coming, and
+// frames back while a page renders.)
+const longestTask = () => longestGap([nextTimer, nextFrame], true)
 
 await until(homeDrawn)
 const drawnMs = []
