@@ -7,7 +7,10 @@ export function nowIso(): string {
   return new Date().toISOString()
 }
 
-const shownDateTime = new Intl.DateTimeFormat('zh-CN', {
+// Made on first use: making it loads the locale's data, which took some 10 ms
+// of the page's start, where nothing shows a time.
+let shownDateTime: Intl.DateTimeFormat | undefined
+const makeShownDateTime = () => new Intl.DateTimeFormat('zh-CN', {
   timeZone: appTimeZone,
   year: 'numeric',
   month: '2-digit',
@@ -21,7 +24,7 @@ export function formatDateTime(text: string): string {
   const time = new Date(text)
   if (Number.isNaN(time.getTime())) return text
   const parts: Record<string, string> = {}
-  for (const part of shownDateTime.formatToParts(time)) parts[part.type] = part.value
+  for (const part of (shownDateTime ??= makeShownDateTime()).formatToParts(time)) parts[part.type] = part.value
   const part = (name: string) => parts[name] ?? ''
   return `${part('year')}-${part('month')}-${part('day')} ${part('hour')}:${part('minute')}`
 }

@@ -150,7 +150,10 @@ describe('the first screen', () => {
       return text
     }
     classStore.classes = []
+    classStore.loading = true
     let text = await drawnText()
+    classStore.loading = false
+    text += await drawnText()
     classStore.classes = (['grid', 'group'] as const).flatMap((layoutMode, at) =>
       (['top', 'bottom', 'left', 'right'] as const).map((podiumSide, side) =>
         makeClass(at * 4 + side + 1, { layoutMode, podiumSide, rowCount: 12, colCount: 34 }),
@@ -158,7 +161,8 @@ describe('the first screen', () => {
     )
     text += await drawnText()
     text += 'Quillane' + navEntries.map((entry) => entry.label).join('')
-    const missing = [...new Set(text.replace(/\s/g, ''))].filter((character) => !firstScreenText.includes(character))
+    const asked = Object.values(firstScreenText).join('')
+    const missing = [...new Set(text.replace(/\s/g, ''))].filter((character) => !asked.includes(character))
     expect(missing).toEqual([])
   })
 })

@@ -1,23 +1,55 @@
-// The first screen's web fonts are asked for as soon as the script runs. A
-// face is fetched only once text that needs it is laid out, and the home
-// page's text is laid out only after the page's modules have run, the
-// application is mounted and the first route is drawn; asked for here, the
-// faces arrive meanwhile, and the home page's first frame came 50-60 ms
-// sooner (docs/page-start.md). It imports nothing, so that it runs first.
+// The first screen's web fonts are asked for as soon as the script runs, and
+// the page is mounted once they are in (frame/main.ts). A face is fetched only
+// once text that needs it is laid out, and text laid out while its face is
+// still on the way is measured with the desktop's own fonts: finding one that
+// holds a Chinese character cost the first frame some 50 ms, and the text was
+// laid out again when the face came (docs/page-start.md). It imports nothing,
+// so that it runs first.
 
-// The words of the side bar and of the home page, its cards and its empty
-// state, in every weight the first screen draws.
-export const firstScreenText =
-  'Quillane首页记录设置我的班级新建还没有点击右上角「」，填写行列数与布局模式即可开始排座×·网格小组讲台方位：前后左右0123456789'
-const firstScreenWeights = [400, 500, 600, 700]
+// The words of the side bar and of the home page, its cards, its empty state
+// and its loading line, by the weight each is drawn in (main.css and the
+// screens' classes). A word asked for in another weight than it is drawn in
+// only waits for its own face once drawn, as without this.
+export const firstScreenText = {
+  500: '点击右上角「新建班级」，填写行列数与布局模式即可开始排座加载中…×·网格小组讲台方位：前后左右0123456789',
+  600: '首页记录设置我的班级还没有',
+  700: 'Quillane新建班级',
+} as const
 
-export function askForFirstScreenFonts(fonts: FontFaceSet | undefined = globalThis.document?.fonts): void {
-  if (!fonts) return
-  for (const weight of firstScreenWeights) {
-    // A face that fails to load leaves the text in the next family of the
-    // stack, as any late face would: nothing to report.
-    fonts.load(`${weight} 16px Nunito, "Noto Sans SC"`, firstScreenText).catch(() => {})
-  }
+// Nunito draws the Latin letters, digits and signs, Noto Sans SC everything
+// from the CJK blocks on. Each family is asked only for its own part, so that
+// only the faces the screen draws are fetched and decoded. Nunito's part holds
+// a space in every weight: the screen's markup has spaces in each of them.
+const inCjkBlocks = (character: string) => character.codePointAt(0)! >= 0x2e80
+
+function requests(weight: string, text: string): Array<[font: string, text: string]> {
+  const characters = [...text]
+  const cjk = characters.filter(inCjkBlocks).join('')
+  const latin = ' ' + characters.filter((character) => !inCjkBlocks(character)).join('')
+  return [[`${weight} 16px Nunito`, latin], ...(cjk ? [[`${weight} 16px "Noto Sans SC"`, cjk] as [string, string]] : [])]
 }
 
-askForFirstScreenFonts()
+// Settles once every face asked for is in or has failed. A face that fails
+// leaves its text in the next family of the stack, as any late face would:
+// nothing to report.
+export function askForFirstScreenFonts(fonts: FontFaceSet | undefined = globalThis.document?.fonts): Promise<void> {
+  if (!fonts) return Promise.resolve()
+  const loads = Object.entries(firstScreenText).flatMap(([weight, text]) =>
+    requests(weight, text).map(([font, part]) => fonts.load(font, part)),
+  )
+  return Promise.allSettled(loads).then(() => undefined)
+}
+
+// The faces come from the program itself, within some 80 ms of asking; should
+// one hang, the page goes on at the limit and draws that text once it is in.
+export function untilFontsOrLimit(fontsIn: Promise<void>, limitMs: number): Promise<void> {
+  return new Promise((done) => {
+    const limit = setTimeout(done, limitMs)
+    void fontsIn.then(() => {
+      clearTimeout(limit)
+      done()
+    })
+  })
+}
+
+export const firstScreenFontsIn = askForFirstScreenFonts()
