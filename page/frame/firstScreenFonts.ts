@@ -8,8 +8,8 @@
 
 // The words of the side bar and of the home page, its cards, its empty state
 // and its loading line, by the weight each is drawn in (main.css and the
-// screens' classes). A word asked for in another weight than it is drawn in
-// only waits for its own face once drawn, as without this.
+// screens' classes). A word drawn in a weight it is not asked for in waits
+// for its face once drawn, as any other word does.
 export const firstScreenText = {
   500: '点击右上角「新建班级」，填写行列数与布局模式即可开始排座加载中…×·网格小组讲台方位：前后左右0123456789',
   600: '首页记录设置我的班级还没有',
@@ -25,8 +25,9 @@ const inCjkBlocks = (character: string) => character.codePointAt(0)! >= 0x2e80
 function requests(weight: string, text: string): Array<[font: string, text: string]> {
   const characters = [...text]
   const cjk = characters.filter(inCjkBlocks).join('')
-  const latin = ' ' + characters.filter((character) => !inCjkBlocks(character)).join('')
-  return [[`${weight} 16px Nunito`, latin], ...(cjk ? [[`${weight} 16px "Noto Sans SC"`, cjk] as [string, string]] : [])]
+  const asked: Array<[string, string]> = [[`${weight} 16px Nunito`, ' ' + characters.filter((c) => !inCjkBlocks(c)).join('')]]
+  if (cjk) asked.push([`${weight} 16px "Noto Sans SC"`, cjk])
+  return asked
 }
 
 // Settles once every face asked for is in or has failed. A face that fails
