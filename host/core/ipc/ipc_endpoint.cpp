@@ -181,7 +181,7 @@ void IpcEndpoint::handle(HttpRequest request, CallingContext context, Done done)
   if (held && asked.leading) {
     parts = std::make_shared<Parts>();
     const auto holding = asked.holding;
-    command.leading = {large_answer_bytes, list_part_bytes,
+    command.leading = {leading_rows_bytes, list_part_bytes,
                        [parts, held, answer, holding, origin = settings_.page_origin](Bytes text) {
                          parts->handed += text.size();
                          if (parts->count++ == 0) {

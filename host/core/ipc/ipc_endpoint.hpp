@@ -30,7 +30,7 @@ inline constexpr std::string_view invoke_key_header = "quillane-invoke-key";
 // held_ascii_charset, so the page may read it as Latin-1.
 //
 // With "lead" or "lead-deflated" (the same, for a caller that takes a long
-// list's rows as they come) a select whose rows pass large_answer_bytes
+// list's rows as they come) a select whose rows pass leading_rows_bytes
 // answers at once with the content type leading_answer_type and a body of
 // the name, a line break, and the text of its first rows. The rest of the
 // text, the close of the list included, follows in parts of about
@@ -50,6 +50,10 @@ inline constexpr std::string_view held_answer_type = "application/x-quillane-hel
 inline constexpr std::string_view leading_answer_type = "application/x-quillane-leading";
 inline constexpr std::string_view held_answer_path = "~held/";
 inline constexpr std::size_t large_answer_bytes = std::size_t{256} * 1024;
+// A screenful of rows and more. The leading rows become a string of the
+// window's own script engine and a reply message: at 256 KiB that reply held
+// the event-loop thread 16-67 ms on a machine whose every core was busy.
+inline constexpr std::size_t leading_rows_bytes = std::size_t{64} * 1024;
 inline constexpr std::string_view held_ascii_charset = "; charset=us-ascii";
 inline constexpr std::size_t list_part_bytes = std::size_t{4} * 1024 * 1024;
 inline std::string list_part_name(const std::string& first, std::size_t k) { return first + "." + std::to_string(k); }

@@ -325,8 +325,8 @@ TEST(IpcEndpoint, AnswersALongListsFirstRowsAheadAndTheRestInParts) {
     EXPECT_EQ(first.status, 200);
     EXPECT_EQ(first.headers.at("Content-Type"), leading_answer_type);
     auto [name, joined] = split(first);
-    EXPECT_GE(joined.size(), large_answer_bytes);
-    EXPECT_LT(joined.size(), large_answer_bytes + 2000);
+    EXPECT_GE(joined.size(), leading_rows_bytes);
+    EXPECT_LT(joined.size(), leading_rows_bytes + 2000);
     std::size_t parts = 0;
     while (!joined.ends_with(']') && parts < 10) {
       const auto part = fetch(++parts == 1 ? name : list_part_name(name, parts));
