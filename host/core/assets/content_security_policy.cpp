@@ -1,7 +1,6 @@
 #include "core/assets/content_security_policy.hpp"
 
-#include <openssl/evp.h>
-#include <openssl/sha.h>
+#include <glib.h>
 
 #include <algorithm>
 
@@ -25,11 +24,17 @@ std::vector<std::string> words(std::string_view text) {
 }  // namespace
 
 std::string script_digest(std::string_view script_text) {
-  unsigned char hash[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(script_text.data()), script_text.size(), hash);
-  unsigned char encoded[4 * ((SHA256_DIGEST_LENGTH + 2) / 3) + 1];
-  const int length = EVP_EncodeBlock(encoded, hash, SHA256_DIGEST_LENGTH);
-  return "'sha256-" + std::string(reinterpret_cast<const char*>(encoded), static_cast<std::size_t>(length)) + "'";
+  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA256);
+  g_checksum_update(checksum, reinterpret_cast<const guchar*>(script_text.data()),
+                    static_cast<gssize>(script_text.size()));
+  guint8 hash[32];
+  gsize length = sizeof hash;
+  g_checksum_get_digest(checksum, hash, &length);
+  g_checksum_free(checksum);
+  gchar* encoded = g_base64_encode(hash, length);
+  std::string source = std::string("'sha256-") + encoded + "'";
+  g_free(encoded);
+  return source;
 }
 
 ContentSecurityPolicy ContentSecurityPolicy::parse(std::string_view text) {

@@ -1,15 +1,24 @@
 #include "core/bridge/system_random.hpp"
 
-#include <openssl/rand.h>
+#include <sys/random.h>
 
+#include <cerrno>
 #include <stdexcept>
 #include <vector>
 
 namespace quillane {
 namespace {
 
+// The kernel's source itself: a library's generator on top of it costs its
+// own start (a few milliseconds, on the window's way to its first page).
 void fill_random(unsigned char* bytes, std::size_t count) {
-  if (RAND_bytes(bytes, static_cast<int>(count)) != 1) throw std::runtime_error("system random source failed");
+  while (count > 0) {
+    const ssize_t got = getrandom(bytes, count, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) throw std::runtime_error("system random source failed");
+    bytes += got;
+    count -= static_cast<std::size_t>(got);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "core/ipc/ipc_endpoint.hpp"
 
-#include <openssl/crypto.h>
-
 #include <algorithm>
 #include <optional>
 #include <span>
@@ -103,9 +101,14 @@ std::string header(const HttpRequest& request, std::string_view name) {
   return it == request.headers.end() ? std::string() : it->second;
 }
 
+// Every byte is compared whatever the first difference, so the time taken
+// tells a caller nothing about how much of a guess was right.
 bool same_key(const std::string& given, const std::string& expected) {
-  return given.size() == expected.size() && !expected.empty() &&
-         CRYPTO_memcmp(given.data(), expected.data(), expected.size()) == 0;
+  if (given.size() != expected.size() || expected.empty()) return false;
+  volatile unsigned char difference = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    difference = difference | static_cast<unsigned char>(given[i] ^ expected[i]);
+  return difference == 0;
 }
 
 // scheme://host[:port] of a URL, or "" when it has none.

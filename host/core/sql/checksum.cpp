@@ -1,6 +1,6 @@
 #include "core/sql/checksum.hpp"
 
-#include <openssl/evp.h>
+#include <glib.h>
 
 #include <stdexcept>
 
@@ -8,9 +8,12 @@ namespace quillane {
 
 std::vector<std::uint8_t> migration_checksum(std::string_view text) {
   std::vector<std::uint8_t> digest(48);
-  unsigned int size = 0;
-  if (EVP_Digest(text.data(), text.size(), digest.data(), &size, EVP_sha384(), nullptr) != 1 || size != digest.size())
-    throw std::runtime_error("SHA-384 digest failed");
+  GChecksum* checksum = g_checksum_new(G_CHECKSUM_SHA384);
+  g_checksum_update(checksum, reinterpret_cast<const guchar*>(text.data()), static_cast<gssize>(text.size()));
+  gsize size = digest.size();
+  g_checksum_get_digest(checksum, digest.data(), &size);
+  g_checksum_free(checksum);
+  if (size != digest.size()) throw std::runtime_error("SHA-384 digest failed");
   return digest;
 }
 
