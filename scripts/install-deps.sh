@@ -5,6 +5,8 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 # clang-tidy: scripts/tidy.sh, the host's lint.
+# libssl-dev: cpp-httplib's pkg-config file (the test host's server) requires
+# openssl; the program itself does not link it.
 # fonts-noto-cjk: the native file dialogs draw their Chinese titles and
 # filter names with the system's fonts, not the page's.
 # dbus, at-spi2-core, python3-gi, gir1.2-atspi-2.0 and xdotool: the window
