@@ -26,6 +26,11 @@ export default defineConfig({
         // stays in it and only runs when that call is made
         // (workspace/exchangeOnFirstUse.ts).
         codeSplitting: false,
+        // Minified as by default, with every character beyond ASCII escaped:
+        // one such character makes the webview hold the whole script as
+        // two-byte text, and parsing it then costs the start some 10 ms more
+        // (docs/page-start.md).
+        minify: { compress: true, mangle: true, codegen: { asciiOnly: true } },
         assetFileNames: (asset) =>
           asset.names.some((name) => name.endsWith('.css')) ? 'assets/index-[hash][extname]' : 'assets/[name]-[hash][extname]',
       },
