@@ -61,6 +61,23 @@ describe('side bar', () => {
     expect(router.currentRoute.value.fullPath).toBe('/')
   })
 
+  it('keeps the home page while away, reading the classes again and with no dialog up on return', async () => {
+    const { wrapper, router } = await mountAt('/')
+    const heading = wrapper.find('main h1').element
+    await wrapper.findAll('main button').find((button) => button.text() === '新建班级')!.trigger('click')
+    expect(document.querySelector('[role="dialog"]')?.textContent).toContain('新建班级')
+    await router.push('/records')
+    await flushPromises()
+    expect(wrapper.find('main h1').text()).toBe('排座记录')
+    const readBefore = classStore.refresh.mock.calls.length
+    await router.push('/')
+    await flushPromises()
+    expect(wrapper.find('main h1').element).toBe(heading)
+    expect(classStore.refresh).toHaveBeenCalledTimes(readBefore + 1)
+    expect(document.querySelector('[role="dialog"]')).toBeNull()
+    wrapper.unmount()
+  })
+
   it('shows nothing in the main area for a path without a route', async () => {
     const { wrapper } = await mountAt('/no-such-page')
     expect(wrapper.find('main').text()).toBe('')
