@@ -5,6 +5,9 @@ import { createRecord, deleteRecord, listRecords } from '../recordRepository'
 import type { AppError } from '../result'
 import type { RecordInput, SeatingRecord } from '../types'
 
+/** The log text and message of a failed save. */
+export const recordSaveFailedText = '保存排座记录失败'
+
 export const useRecordStore = defineStore('record', () => {
   // A school's records run to thousands with their chart texts: the list is
   // replaced as a whole, never changed in place, so its rows stay plain objects.
@@ -53,7 +56,7 @@ export const useRecordStore = defineStore('record', () => {
   async function save(classId: number, input: RecordInput): Promise<SeatingRecord | null> {
     const answer = await createRecord(classId, input)
     if (!answer.ok) {
-      fail('保存排座记录失败', answer.error, { classId })
+      fail(recordSaveFailedText, answer.error, { classId })
       return null
     }
     return answer.value

@@ -3,20 +3,17 @@
 // group-roster workbook, and show the groups of an opened record.
 import { reactive } from 'vue'
 import { makeGroups, type StudentGroup } from '../../engine'
-import { useRecordStore } from '../../data/stores/record'
-import { toastError, toastInfo, toastSuccess } from '../../ui/notice'
+import { toastInfo, toastSuccess } from '../../ui/notice'
 import { initialGroupingSlice, type WorkspaceContext } from '../workspaceState'
 import { exportWorkbook } from '../exportWorkbook'
+import { saveNewRecord } from '../newRecord'
 import { groupingPayload } from '../recordCodec'
 import { engineStudent } from '../../data/engineStudent'
 import { emptyRosterNotice, groupSizeNotice, readGroupSize } from '../groupOptions'
 
-const saveFailedFallback = '保存排座记录失败'
-
 /** `showName`: the seating tab's check box, which every record stores. */
 export function createGroupingTab(context: WorkspaceContext, showName: () => boolean) {
   const { classId, studentStore, currentClass } = context
-  const recordStore = useRecordStore()
   const state = reactive(initialGroupingSlice())
 
   function generateGroups(): void {
@@ -49,11 +46,8 @@ export function createGroupingTab(context: WorkspaceContext, showName: () => boo
       return
     }
     const inputs = { ...state.groupingOptions, groupSize }
-    const record = await recordStore.save(classId, groupingPayload(groups, inputs, showName()))
-    if (!record) {
-      toastError({ message: recordStore.error ?? saveFailedFallback })
-      return
-    }
+    const record = await saveNewRecord(classId, groupingPayload(groups, inputs, showName()))
+    if (!record) return
     state.groupingDirty = false
     toastSuccess(`已保存记录「${record.name}」`)
   }

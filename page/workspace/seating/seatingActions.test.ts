@@ -80,7 +80,7 @@ describe('generating', () => {
     const setup = setUp({ students: 0 })
     setup.actions.generateSeating()
     expect(snapshot(setup)).toMatchObject({ grid: 0, dirty: true })
-    expect(setup.actions.buildSeatingPayload()).toBeNull()
+    expect(setup.actions.save.buildSeatingPayload()).toBeNull()
   })
 
   it('"生成小组座位" lays out new areas, marks them and leaves the grid chart alone', () => {
@@ -214,10 +214,10 @@ describe('saving', () => {
     setup.actions.generateSeating()
     setup.state.groupAreas = twoAreas()
     setup.state.groupLayoutDirty = true
-    setup.actions.requestSaveRecord()
+    setup.actions.save.requestSaveRecord()
     expect(setup.state.nameDialogOpen).toBe(true)
     setup.state.recordName = '  期中后调整 '
-    await setup.actions.saveRecordAs()
+    await setup.actions.save.saveRecordAs()
     const [classId, input] = vi.mocked(records.createRecord).mock.calls[0]
     expect(classId).toBe(1)
     expect(input.name).toBe('期中后调整')
@@ -231,9 +231,9 @@ describe('saving', () => {
     setup.state.seatingLayout = 'group'
     setup.state.groupAreas = twoAreas()
     setup.state.groupLayoutDirty = true
-    setup.actions.requestSaveRecord()
+    setup.actions.save.requestSaveRecord()
     setup.state.recordName = '   '
-    await setup.actions.saveRecordAs()
+    await setup.actions.save.saveRecordAs()
     expect(vi.mocked(records.createRecord).mock.calls[0][1].name).toBeNull()
     expect(snapshot(setup)).toMatchObject({ groupDirty: false, held: [9, 'group'] })
     expect(toasts.toastSuccess).toHaveBeenLastCalledWith('已保存记录「2024-05-01 10:05 排座」')
@@ -245,8 +245,8 @@ describe('saving', () => {
     setup.actions.generateSeating()
     setup.state.loadedRecordId = 3
     setup.state.loadedRecordLayout = 'group'
-    setup.actions.requestSaveRecord()
-    await setup.actions.saveRecordAs()
+    setup.actions.save.requestSaveRecord()
+    await setup.actions.save.saveRecordAs()
     expect(toasts.toastError).toHaveBeenCalledWith({ message: '保存排座记录失败' })
     expect(snapshot(setup)).toMatchObject({ grid: 4, dirty: true, held: [3, 'group'] })
   })
@@ -256,9 +256,9 @@ describe('saving', () => {
     let answer!: (value: Awaited<ReturnType<typeof records.createRecord>>) => void
     vi.mocked(records.createRecord).mockReturnValue(new Promise((resolve) => (answer = resolve)))
     setup.actions.generateSeating()
-    setup.actions.requestSaveRecord()
-    const first = setup.actions.saveRecordAs()
-    const second = setup.actions.saveRecordAs()
+    setup.actions.save.requestSaveRecord()
+    const first = setup.actions.save.saveRecordAs()
+    const second = setup.actions.save.saveRecordAs()
     answer(okResult(record(8, '一次')))
     await Promise.all([first, second])
     expect(records.createRecord).toHaveBeenCalledTimes(1)
@@ -280,7 +280,7 @@ describe('saving', () => {
     setup.seating.dirty = row.unsaved
     setup.state.groupLayoutDirty = row.unsaved
     setup.state.recordName = 'old'
-    setup.actions.requestSaveRecord()
+    setup.actions.save.requestSaveRecord()
     expect(setup.state.saveModeDialogOpen).toBe(row.dialog === 'save-mode')
     expect(setup.state.nameDialogOpen).toBe(row.dialog === 'record-name')
     if (row.dialog === 'record-name') expect(setup.state.recordName).toBe('')
@@ -290,7 +290,7 @@ describe('saving', () => {
     const { actions, state } = setUp()
     state.saveModeDialogOpen = true
     state.recordName = 'old'
-    actions.chooseSaveAsNew()
+    actions.save.chooseSaveAsNew()
     expect(state).toMatchObject({ saveModeDialogOpen: false, nameDialogOpen: true, recordName: '' })
   })
 
@@ -303,9 +303,9 @@ describe('saving', () => {
     setup.state.groupLayoutDirty = true
     setup.state.loadedRecordId = 3
     setup.state.loadedRecordLayout = 'grid'
-    setup.actions.requestSaveRecord()
-    await setup.actions.overwriteRecord()
-    expect(vi.mocked(records.updateRecord).mock.calls[0]).toEqual([3, setup.actions.buildSeatingPayload()])
+    setup.actions.save.requestSaveRecord()
+    await setup.actions.save.overwriteRecord()
+    expect(vi.mocked(records.updateRecord).mock.calls[0]).toEqual([3, setup.actions.save.buildSeatingPayload()])
     expect(snapshot(setup)).toEqual({ grid: 1, dirty: false, areas: 2, groupDirty: true, held: [3, 'grid'] })
     expect(toasts.toastSuccess).toHaveBeenCalledWith('已覆盖记录「开学排座」')
   })
@@ -317,14 +317,44 @@ describe('saving', () => {
     setup.state.loadedRecordId = 3
     setup.state.loadedRecordLayout = 'grid'
     setup.state.recordName = 'old'
-    setup.actions.requestSaveRecord()
-    await setup.actions.overwriteRecord()
+    setup.actions.save.requestSaveRecord()
+    await setup.actions.save.overwriteRecord()
     expect(toasts.toastInfo).toHaveBeenCalledWith('原记录已不存在，转为另存新记录')
     expect(setup.state).toMatchObject({ saveModeDialogOpen: false, nameDialogOpen: true, recordName: '' })
 
     vi.mocked(records.createRecord).mockResolvedValue(okResult(record(11, '新的')))
-    await setup.actions.saveRecordAs()
+    await setup.actions.save.saveRecordAs()
     expect(snapshot(setup)).toMatchObject({ dirty: false, held: [11, 'grid'] })
+  })
+
+  it.each([
+    { flow: 'overwrite', pressed: 'grid' as const, switchedTo: 'group' as const },
+    { flow: 'overwrite', pressed: 'group' as const, switchedTo: 'grid' as const },
+    { flow: 'save as new', pressed: 'grid' as const, switchedTo: 'group' as const },
+    { flow: 'save as new', pressed: 'group' as const, switchedTo: 'grid' as const },
+  ])('$flow pressed in the $pressed layout, then a switch to $switchedTo: only the saved chart is marked saved', async (row) => {
+    const setup = setUp()
+    let answer!: (value: Awaited<ReturnType<typeof records.updateRecord>>) => void
+    const pending = new Promise<Awaited<ReturnType<typeof records.updateRecord>>>((resolve) => (answer = resolve))
+    vi.mocked(records.updateRecord).mockReturnValue(pending)
+    vi.mocked(records.createRecord).mockReturnValue(pending)
+    setup.actions.generateSeating()
+    setup.state.groupAreas = twoAreas()
+    setup.state.groupLayoutDirty = true
+    setup.state.seatingLayout = row.pressed
+    setup.state.loadedRecordId = 3
+    setup.state.loadedRecordLayout = row.flow === 'overwrite' ? row.pressed : null
+    setup.actions.save.requestSaveRecord()
+    const saved = row.flow === 'overwrite' ? setup.actions.save.overwriteRecord() : setup.actions.save.saveRecordAs()
+    setup.actions.chooseLayout(row.switchedTo)
+    answer(okResult(record(3, '开学排座')))
+    await saved
+    expect(snapshot(setup)).toMatchObject({ dirty: row.pressed !== 'grid', groupDirty: row.pressed !== 'group' })
+    // The chart shown now was not saved, so leaving the tab still asks.
+    setup.page.activeTab = 'seating'
+    setup.workspace.switchTab('roster')
+    expect(setup.state.unsavedDialogOpen).toBe(true)
+    expect(setup.page.activeTab).toBe('seating')
   })
 
   it('any other overwrite failure is shown and keeps the mark and the held record', async () => {
@@ -333,8 +363,8 @@ describe('saving', () => {
     setup.actions.generateSeating()
     setup.state.loadedRecordId = 3
     setup.state.loadedRecordLayout = 'grid'
-    setup.actions.requestSaveRecord()
-    await setup.actions.overwriteRecord()
+    setup.actions.save.requestSaveRecord()
+    await setup.actions.save.overwriteRecord()
     expect(toasts.toastError).toHaveBeenCalledWith({ kind: 'db', message: '更新排座记录失败' })
     expect(snapshot(setup)).toMatchObject({ dirty: true, held: [3, 'grid'] })
   })
@@ -343,23 +373,23 @@ describe('saving', () => {
 describe('the record texts', () => {
   it('are the grid chart record in the grid layout, the area chart record in the group layout', () => {
     const { actions, state, seating } = setUp()
-    expect(actions.buildSeatingPayload()).toBeNull()
+    expect(actions.save.buildSeatingPayload()).toBeNull()
     seating.assignments = [
       { seat: { row: 1, col: 2 }, studentId: 7 },
       { seat: { row: 1, col: 1 }, studentId: 12 },
     ]
     seating.rules = { classId: 1, sortRule: 'score_desc', focusFrontEnabled: false, genderAlternate: true, isolatedIds: [12] }
     state.showName = false
-    expect(actions.buildSeatingPayload()).toEqual({
+    expect(actions.save.buildSeatingPayload()).toEqual({
       seats: '[{"row":1,"col":2,"student_id":7},{"row":1,"col":1,"student_id":12}]',
       rulesSnapshot:
         '{"classId":1,"sortRule":"score_desc","focusFrontEnabled":false,"genderAlternate":true,"isolatedIds":[12],"showName":false}',
     })
     state.seatingLayout = 'group'
-    expect(actions.buildSeatingPayload()).toBeNull()
+    expect(actions.save.buildSeatingPayload()).toBeNull()
     state.groupAreas = twoAreas().slice(0, 1)
     state.groupLayoutOptions.layoutCols = 2
-    expect(actions.buildSeatingPayload()).toEqual({
+    expect(actions.save.buildSeatingPayload()).toEqual({
       seats:
         '{"layout":"group","areas":[{"group":1,"bounds":{"topRow":0,"leftCol":0,"width":1,"height":2},' +
         '"seats":[{"row":0,"col":0,"studentId":1},{"row":1,"col":0,"studentId":null}]}]}',
@@ -428,8 +458,8 @@ describe('the group inputs an area chart record stores', () => {
   const storedGroup = () => JSON.parse(vi.mocked(records.createRecord).mock.calls[0][1].rulesSnapshot).group
 
   async function saveShownAreas(setup: ReturnType<typeof setUp>) {
-    setup.actions.requestSaveRecord()
-    await setup.actions.saveRecordAs()
+    setup.actions.save.requestSaveRecord()
+    await setup.actions.save.saveRecordAs()
   }
 
   it.each([
@@ -469,7 +499,7 @@ describe('the group inputs an area chart record stores', () => {
     const unknown = opened({ groupSize: '' })
     await unknown.loaded
     unknown.setup.state.groupLayoutOptions.layoutCols = '' as unknown as number
-    unknown.setup.actions.requestSaveRecord()
+    unknown.setup.actions.save.requestSaveRecord()
     expect(toasts.toastInfo).toHaveBeenCalledWith('每排小组数须为 1 到 6 的整数')
     expect(unknown.setup.state.nameDialogOpen).toBe(false)
     unknown.setup.state.groupLayoutOptions.layoutCols = 2

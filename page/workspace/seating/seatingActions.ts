@@ -1,30 +1,27 @@
 // The seating tab's slice of the class page and its operations on it and the
 // store "seating": generating and swapping both charts, the rules and pairs of
-// the drawer, saving as a new record or over the held one, exporting, the
-// unsaved-changes guard and its dialog, and showing an opened chart record.
+// the drawer, exporting, the unsaved-changes guard and its dialog, and showing
+// an opened chart record. Saving, with its two dialogs, is `save`
+// (`seatingSave.ts`).
 import { computed, reactive } from 'vue'
 import { layoutGroupAreas, type GroupArea, type SeatAssignment, type SeatPosition } from '../../engine'
 import { engineStudent } from '../../data/engineStudent'
-import { updateRecord } from '../../data/recordRepository'
-import { useRecordStore } from '../../data/stores/record'
-import type { LayoutMode, RecordChange, RuleConfig } from '../../data/types'
+import type { LayoutMode, RuleConfig } from '../../data/types'
 import { exportWorkbook } from '../exportWorkbook'
 import { toastError, toastInfo, toastSuccess } from '../../ui/notice'
-import { areaChartPayload, gridChartPayload, type GroupLayoutInputs } from '../recordCodec'
+import type { GroupLayoutInputs } from '../recordCodec'
 import { initialSeatingSlice, type WorkspaceContext, type WorkspaceTab } from '../workspaceState'
 import { capacityNotice, groupInputProblem, swapGroupSeats as exchangeAreaSeats } from './groupLayout'
-import { saveDialogFor } from './saveMode'
+import { createSeatingSave } from './seatingSave'
 import { emptyRosterNotice } from '../groupOptions'
 
 export function createSeatingTab(context: WorkspaceContext) {
   const { classId, seatingStore, studentStore, currentClass } = context
-  const recordStore = useRecordStore()
   const state = reactive(initialSeatingSlice())
 
   /** The unsaved mark of the chart of the current layout. */
   const unsaved = computed(() => (state.seatingLayout === 'grid' ? seatingStore.dirty : state.groupLayoutDirty))
-  // A record request under way: a second press while it runs saves nothing.
-  let saving = false
+  const save = createSeatingSave(context, state, unsaved)
 
   function generateSeating(): void {
     if (state.seatingLayout === 'group') return generateGroupLayout()
@@ -114,126 +111,6 @@ export function createSeatingTab(context: WorkspaceContext) {
     if (!answer.ok) toastError(answer.error)
   }
 
-  /**
-   * The group inputs an area chart record stores: those typed when saving, but
-   * where "每组" or "每排" holds no whole number (a cleared field), the number
-   * the shown areas were made with, so the record never stores an empty text.
-   */
-  function areaInputs(): GroupLayoutInputs {
-    const typed = state.groupLayoutOptions
-    const madeWith = state.groupAreasMadeWith
-    if (!madeWith) return typed
-    return {
-      ...typed,
-      groupSize: Number.isInteger(typed.groupSize) ? typed.groupSize : madeWith.groupSize,
-      layoutCols: Number.isInteger(typed.layoutCols) ? typed.layoutCols : madeWith.layoutCols,
-    }
-  }
-
-  function requestSaveRecord(): void {
-    // Areas whose own inputs are unknown are stored with the typed ones, which must then be whole numbers.
-    const inputs = areaInputs()
-    const stored = Number.isInteger(inputs.groupSize) && Number.isInteger(inputs.layoutCols)
-    const problem = state.seatingLayout === 'group' && !stored ? groupInputProblem(inputs) : null
-    if (problem) {
-      toastInfo(problem)
-      return
-    }
-    const dialog = saveDialogFor({
-      loadedRecordId: state.loadedRecordId,
-      loadedRecordLayout: state.loadedRecordLayout,
-      seatingLayout: state.seatingLayout,
-      unsaved: unsaved.value,
-    })
-    if (dialog === 'save-mode') {
-      state.saveModeDialogOpen = true
-      return
-    }
-    state.recordName = ''
-    state.nameDialogOpen = true
-  }
-
-  function chooseSaveAsNew(): void {
-    state.saveModeDialogOpen = false
-    state.recordName = ''
-    state.nameDialogOpen = true
-  }
-
-  function closeSaveMode(): void {
-    state.saveModeDialogOpen = false
-  }
-
-  function closeNameDialog(): void {
-    state.nameDialogOpen = false
-  }
-
-  function buildSeatingPayload(): RecordChange | null {
-    if (state.seatingLayout === 'grid') {
-      if (!seatingStore.hasResult) return null
-      return gridChartPayload(seatingStore.assignments, seatingStore.rules, state.showName)
-    }
-    if (!state.groupAreas) return null
-    return areaChartPayload(state.groupAreas, areaInputs(), seatingStore.rules, state.showName)
-  }
-
-  function clearUnsaved(): void {
-    if (state.seatingLayout === 'grid') seatingStore.markSaved()
-    else state.groupLayoutDirty = false
-  }
-
-  async function overwriteRecord(): Promise<void> {
-    // Only a press in the open dialog counts: a second one while it fades out saves nothing.
-    if (!state.saveModeDialogOpen || saving) return
-    state.saveModeDialogOpen = false
-    const recordId = state.loadedRecordId
-    const payload = buildSeatingPayload()
-    if (recordId === null || !payload) return
-    saving = true
-    try {
-      const answer = await updateRecord(recordId, payload)
-      if (!answer.ok) {
-        if (answer.error.kind === 'not_found') {
-          toastInfo('原记录已不存在，转为另存新记录')
-          state.recordName = ''
-          state.nameDialogOpen = true
-        } else {
-          toastError(answer.error)
-        }
-        return
-      }
-      clearUnsaved()
-      toastSuccess(`已覆盖记录「${answer.value.name}」`)
-    } finally {
-      saving = false
-    }
-  }
-
-  async function saveRecordAs(): Promise<void> {
-    if (!state.nameDialogOpen || saving) return
-    const name = state.recordName.trim()
-    state.nameDialogOpen = false
-    const payload = buildSeatingPayload()
-    if (!payload) return
-    const layout = state.seatingLayout
-    saving = true
-    try {
-      const record = await recordStore.save(classId, { ...payload, name: name === '' ? null : name })
-      if (!record) {
-        // The store logged the failure and keeps its message; a silent press would read as saved.
-        if (recordStore.error) toastError({ message: recordStore.error })
-        return
-      }
-      state.loadedRecordId = record.id
-      state.loadedRecordLayout = layout
-      // The layout may have been switched while the request ran; clear the mark of the chart saved.
-      if (layout === 'grid') seatingStore.markSaved()
-      else state.groupLayoutDirty = false
-      toastSuccess(`已保存记录「${record.name}」`)
-    } finally {
-      saving = false
-    }
-  }
-
   async function exportSeating(): Promise<void> {
     const schoolClass = currentClass.value
     if (!schoolClass) return
@@ -321,14 +198,7 @@ export function createSeatingTab(context: WorkspaceContext) {
     saveRules,
     addExclusionPair,
     removeExclusionPair,
-    requestSaveRecord,
-    chooseSaveAsNew,
-    closeSaveMode,
-    closeNameDialog,
-    overwriteRecord,
-    saveRecordAs,
-    buildSeatingPayload,
-    clearUnsaved,
+    save,
     exportSeating,
     holdLeaving,
     discardAndSwitch,
