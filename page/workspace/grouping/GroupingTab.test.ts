@@ -12,6 +12,7 @@ import { makeClass } from '../../data/testing/records'
 import { createClassWorkspace, provideClassWorkspace, type ClassWorkspace } from '../classWorkspace'
 import GroupingTab from './GroupingTab.vue'
 import { loadExchangeBeforeTests } from '../testing/exchangeLoaded'
+import { accessibleName, allByRole, byRole, byText } from '../../ui/testing/byRole'
 
 const toasts = vi.hoisted(() => ({ toastSuccess: vi.fn(), toastInfo: vi.fn(), toastError: vi.fn() }))
 vi.mock('../../ui/notice', () => toasts)
@@ -78,23 +79,30 @@ async function mountTab(students: Student[]) {
   return wrapper
 }
 
-const button = (name: string) => wrapper!.findAll('button').find((b) => b.text() === name)
-const cards = () => wrapper!.findAll('[data-testid="group-card"]')
-const headCounts = () => cards().map((card) => card.find('header span').text())
-const chipTexts = () => cards().map((card) => card.findAll('[data-testid="group-chip"]').map((chip) => chip.text()))
-const unsavedTag = () => wrapper!.findAll('span').find((span) => span.text() === '未保存')
+const root = () => wrapper!.element
+const button = (name: string) => byRole('button', name, root())
+const cards = () => allByRole('region', root())
+const shown = (element: HTMLElement | undefined) => element?.textContent?.trim()
+const cardTitles = () => cards().map((card) => shown(byText(/^第 \d+ 组$/, card)))
+const headCounts = () => cards().map((card) => shown(byText(/^\d+ 人$/, card)))
+const chipTexts = () => cards().map((card) => allByRole('listitem', card).map(accessibleName))
+const chip = (name: string) => allByRole('listitem', root()).find((item) => accessibleName(item) === name)!
+const unsavedTag = () => byText('未保存', root())
 
 async function setSize(text: string) {
-  await wrapper!.find('input[type="number"]').setValue(text)
+  const input = byRole('spinbutton', '每组人数', root())!
+  input.value = text
+  input.dispatchEvent(new Event('input'))
+  await flushPromises()
 }
 
 async function choose(label: string) {
-  const radio = wrapper!.findAll('label').find((l) => l.text() === label)!.find('input')
-  await radio.setValue(true)
+  byRole('radio', label, root())!.click()
+  await flushPromises()
 }
 
 async function press(name: string) {
-  await button(name)!.trigger('click')
+  button(name)!.click()
   await flushPromises()
 }
 
@@ -109,7 +117,8 @@ describe('generating groups', () => {
     await choose(remainder)
     await press('生成分组')
     expect(headCounts()).toEqual(counts)
-    expect(cards().map((card) => card.find('h3').text())).toEqual(counts.map((_, n) => `第 ${n + 1} 组`))
+    expect(cardTitles()).toEqual(counts.map((_, n) => `第 ${n + 1} 组`))
+    expect(cards().map(accessibleName)).toEqual(cardTitles())
     expect(chipTexts().flat().sort()).toEqual(roster(students).map((s) => s.name).sort())
     expect(unsavedTag()).toBeDefined()
     expect(toasts.toastSuccess).toHaveBeenCalledWith('已生成分组')
@@ -177,8 +186,7 @@ describe('the cards', () => {
     await press('生成分组')
     useStudentStore().students = students.filter((s) => s.id !== 13)
     await flushPromises()
-    const chips = wrapper!.findAll('[data-testid="group-chip"]')
-    const tint = (text: string) => chips.find((chip) => chip.text() === text)!.classes()
+    const tint = (text: string) => [...chip(text).classList]
     expect(tint('李雷')).toContain('chip-male')
     expect(tint('韩梅梅')).toContain('chip-female')
     // A student the roster no longer holds keeps the place, under the other tint.
