@@ -21,11 +21,6 @@ export class DatabaseHandle {
     return new DatabaseHandle(path)
   }
 
-  // A handle for a connection string loaded before; sends nothing.
-  static get(db: string): DatabaseHandle {
-    return new DatabaseHandle(db)
-  }
-
   async execute(query: string, values: SqlValue[] = []): Promise<ExecuteResult> {
     const answer = await invokeHost<unknown>('plugin:sql|execute', { db: this.path, query, values })
     if (!Array.isArray(answer) || typeof answer[0] !== 'number' || typeof answer[1] !== 'number') {

@@ -67,8 +67,8 @@ describe('DatabaseHandle', () => {
   })
 
   it('refuses an answer that is not the shape of the command', async () => {
-    installRecordingTransport(() => ({ rows: [] }))
-    const db = DatabaseHandle.get('sqlite:seating.db')
+    installRecordingTransport(({ command }) => (command === 'plugin:sql|load' ? 'sqlite:seating.db' : { rows: [] }))
+    const db = await DatabaseHandle.load('sqlite:seating.db')
     await expect(db.execute('DELETE FROM classes')).rejects.toMatch(/unexpected answer/)
     await expect(db.select('SELECT 1')).rejects.toMatch(/unexpected answer/)
   })

@@ -4,6 +4,7 @@ import { join } from 'node:path'
 import { afterAll, describe, expect, it } from 'vitest'
 import { backupDatabase, restoreDatabase } from '../../data/backup'
 import { listClasses } from '../../data/classRepository'
+import { getDb } from '../../data/db'
 import { createExclusion, listExclusions } from '../../data/exclusionRepository'
 import { createRecord, listRecords } from '../../data/recordRepository'
 import { getRuleConfig, saveRuleConfig } from '../../data/ruleConfigRepository'
@@ -150,7 +151,7 @@ describe('restore', () => {
         (refusal: unknown) => refusal,
       )
     for (const path of ['/etc/passwd', unpicked]) {
-      const refusal = await DatabaseHandle.get('sqlite:seating.db').restore(path).then(
+      const refusal = await (await getDb()).restore(path).then(
         () => 'restored',
         (failure: unknown) => failure,
       )
