@@ -110,7 +110,7 @@ describe('a transaction on the shared connection', () => {
       if (query === 'INSERT 1') return new Promise((resolve) => (releaseInsert = () => resolve([1, 1])))
       return hostAnswers(call)
     })
-    const { inTransaction } = await import('./repository')
+    const { inTransaction } = await import('./transaction')
     const rollback = { log: '回滚失败' }
     const first = db.withDatabase((handle) =>
       inTransaction(handle, async () => {

@@ -4,6 +4,7 @@
 
 import { DatabaseHandle } from '../platform/database'
 import { logger } from './logger'
+import { ownedHandle } from './transaction'
 
 export const dbFileName = 'seating.db'
 export const dbConnectionString = `sqlite:${dbFileName}`
@@ -51,7 +52,7 @@ export async function withDatabase<T>(work: (db: DatabaseHandle) => Promise<T>):
   while (fileWork) await fileWork
   activeUsers += 1
   try {
-    return await work(operationHandle(await openDb()))
+    return await work(ownedHandle(await openDb()))
   } finally {
     activeUsers -= 1
     if (activeUsers === 0 && drained) drained()
@@ -71,55 +72,6 @@ export async function exclusiveFileWork<T>(work: () => Promise<T>): Promise<T> {
   } finally {
     fileWork = undefined
     release()
-  }
-}
-
-// --- one transaction at a time on the shared connection --------------------
-//
-// Every operation's statements go down the one connection, so a statement
-// another operation sends while a transaction is open would run inside it.
-// Each operation gets the handle under its own owner; while one operation's
-// transaction is open, the statements of the others wait until it has ended.
-
-const ownerOf = new WeakMap<DatabaseHandle, object>()
-let transaction: { owner: object; ended: Promise<void> } | undefined
-
-async function whileOthersTransact(owner: object): Promise<void> {
-  while (transaction && transaction.owner !== owner) await transaction.ended
-}
-
-function operationHandle(handle: DatabaseHandle): DatabaseHandle {
-  const owner = {}
-  const gated = new Proxy(handle, {
-    get(target, key) {
-      const value: unknown = Reflect.get(target, key)
-      if (typeof value !== 'function') return value
-      if (key !== 'execute' && key !== 'select') return value.bind(target)
-      return async (...args: unknown[]) => {
-        await whileOthersTransact(owner)
-        return value.apply(target, args)
-      }
-    },
-  })
-  ownerOf.set(gated, owner)
-  return gated
-}
-
-/**
- * Runs `work`, which opens and ends a transaction on `db`, as the one
- * transaction of the page: it waits for one open already, and the other
- * operations' statements wait for it.
- */
-export async function asTheTransaction<T>(db: DatabaseHandle, work: () => Promise<T>): Promise<T> {
-  const owner = ownerOf.get(db) ?? db
-  while (transaction) await transaction.ended
-  let end!: () => void
-  transaction = { owner, ended: new Promise<void>((resolve) => (end = resolve)) }
-  try {
-    return await work()
-  } finally {
-    transaction = undefined
-    end()
   }
 }
 

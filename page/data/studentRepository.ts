@@ -2,9 +2,8 @@
 // all-or-nothing import.
 
 import type { DatabaseHandle, RowObject, SqlValue } from '../platform/database'
-import { withDatabase } from './db'
-import { logger } from './logger'
-import { guarded, inTransaction, isDuplicate, readBackInserted, sqlLines } from './repository'
+import { guarded, isDuplicate, readBackInserted, sqlLines } from './repository'
+import { inTransaction } from './transaction'
 import {
   conflictError,
   dbError,
@@ -167,28 +166,23 @@ export async function importStudents(classId: number, rows: StudentInput[]): Pro
   if (rowErrors.length > 0) return okResult({ imported: 0, errors: rowErrors })
 
   const context = { classId }
-  try {
-    return await withDatabase(async (db) => {
-      const total = (await countStudents(db, classId)) + rows.length
-      if (total > maxStudentsPerClass) {
-        return batchFailure(`导入后总数 ${total} 超过单班上限 ${maxStudentsPerClass} 人`)
-      }
-      try {
-        await inTransaction(
-          db,
-          async () => {
-            for (const input of rows) await db.execute(insertStudentSql, insertValues(classId, input))
-          },
-          { log: '导入回滚失败', context },
-        )
-      } catch (failure) {
-        if (isDuplicate(failure)) return batchFailure('存在与班级现有学生重复的学号')
-        throw failure
-      }
-      return okResult({ imported: rows.length, errors: [] })
-    })
-  } catch (failure) {
-    logger.error('导入学生失败', failure, context)
-    return errResult(dbError('导入学生失败'))
-  }
+  return guarded('导入学生失败', context, async (db) => {
+    const total = (await countStudents(db, classId)) + rows.length
+    if (total > maxStudentsPerClass) {
+      return batchFailure(`导入后总数 ${total} 超过单班上限 ${maxStudentsPerClass} 人`)
+    }
+    try {
+      await inTransaction(
+        db,
+        async () => {
+          for (const input of rows) await db.execute(insertStudentSql, insertValues(classId, input))
+        },
+        { log: '导入回滚失败', context },
+      )
+    } catch (failure) {
+      if (isDuplicate(failure)) return batchFailure('存在与班级现有学生重复的学号')
+      throw failure
+    }
+    return okResult({ imported: rows.length, errors: [] })
+  })
 }
