@@ -8,7 +8,7 @@ import { join } from 'node:path'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { readWritten } from '../../exchange/testing/fixtures'
 import { openBrowser, type BrowserSession } from '../testing/browser'
-import { execute, loadDatabase, select } from '../testing/hostSql'
+import { addClass, execute, loadDatabase, select } from '../testing/hostSql'
 import { queueDialogAnswers } from '../testing/scriptedDialogs'
 import { startTestHost, type RunningTestHost } from '../testing/testHost'
 import { ClassPageObject } from './pages/ClassPageObject'
@@ -51,11 +51,7 @@ async function exportTo(file: string, notice: string): Promise<ReturnType<typeof
 beforeAll(async () => {
   host = await startTestHost()
   await loadDatabase(host)
-  classId = await execute(host, 'INSERT INTO classes (name, row_count, col_count, layout_mode, podium_side) VALUES ($1, 3, 4, $2, $3)', [
-    '五年级1班',
-    'grid',
-    'top',
-  ])
+  classId = await addClass(host, { name: '五年级1班', rows: 3, cols: 4 })
   for (const [no, name] of [['1', '甲'], ['2', '乙'], ['3', '丙']]) {
     student[name] = await execute(host, 'INSERT INTO students (class_id, student_no, name, gender) VALUES ($1, $2, $3, $4)', [
       classId,

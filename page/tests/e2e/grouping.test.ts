@@ -6,7 +6,7 @@ import { join } from 'node:path'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { readWritten } from '../../exchange/testing/fixtures'
 import { openBrowser, type BrowserSession } from '../testing/browser'
-import { execute, loadDatabase } from '../testing/hostSql'
+import { addClass, execute, loadDatabase } from '../testing/hostSql'
 import { startTestHost, type RunningTestHost } from '../testing/testHost'
 import { forgetDialogs, queueDialogAnswers, recordedDialogs } from '../testing/scriptedDialogs'
 import { HomePageObject } from './pages/HomePageObject'
@@ -36,11 +36,7 @@ const roster = [
 beforeAll(async () => {
   host = await startTestHost()
   await loadDatabase(host)
-  classId = await execute(
-    host,
-    'INSERT INTO classes (name, row_count, col_count, layout_mode, podium_side) VALUES ($1, 7, 8, $2, $3)',
-    ['四年级3班', 'grid', 'top'],
-  )
+  classId = await addClass(host, { name: '四年级3班' })
   for (const [studentNo, name, gender] of roster) {
     await execute(host, 'INSERT INTO students (class_id, student_no, name, gender) VALUES ($1, $2, $3, $4)', [
       classId,

@@ -10,7 +10,7 @@ import { join } from 'node:path'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { Locator, Page } from 'playwright-core'
 import { openBrowser, type BrowserSession } from '../testing/browser'
-import { execute, loadDatabase } from '../testing/hostSql'
+import { addClass, execute, loadDatabase } from '../testing/hostSql'
 import { startTestHost, type RunningTestHost } from '../testing/testHost'
 import { queueDialogAnswers, recordedDialogs } from '../testing/scriptedDialogs'
 import { ClassPageObject } from './pages/ClassPageObject'
@@ -26,11 +26,7 @@ const pageErrors: string[] = []
 beforeAll(async () => {
   host = await startTestHost()
   await loadDatabase(host)
-  classId = await execute(
-    host,
-    'INSERT INTO classes (name, row_count, col_count, layout_mode, podium_side) VALUES ($1, 7, 8, $2, $3)',
-    ['五年级2班', 'grid', 'top'],
-  )
+  classId = await addClass(host, { name: '五年级2班' })
   for (let no = 1; no <= 12; no++) {
     await execute(host, 'INSERT INTO students (class_id, student_no, name, gender) VALUES ($1, $2, $3, $4)', [
       classId,

@@ -1,7 +1,7 @@
 // A teacher looks through the saved charts of every class and deletes one.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { openBrowser, type BrowserSession } from '../testing/browser'
-import { execute, loadDatabase } from '../testing/hostSql'
+import { addClass, execute, loadDatabase } from '../testing/hostSql'
 import { startTestHost, type RunningTestHost } from '../testing/testHost'
 import { RecordsPageObject } from './pages/RecordsPageObject'
 
@@ -11,10 +11,6 @@ let records: RecordsPageObject
 let firstClassId: number
 let midtermId: number
 const pageErrors: string[] = []
-
-async function addClass(name: string): Promise<number> {
-  return execute(host, 'INSERT INTO classes (name, row_count, col_count, layout_mode, podium_side) VALUES ($1, 7, 8, $2, $3)', [name, 'grid', 'top'])
-}
 
 async function addRecord(classId: number, name: string, createdAt: string): Promise<number> {
   return execute(
@@ -27,8 +23,8 @@ async function addRecord(classId: number, name: string, createdAt: string): Prom
 beforeAll(async () => {
   host = await startTestHost()
   await loadDatabase(host)
-  firstClassId = await addClass('三年级1班')
-  const secondClassId = await addClass('三年级2班')
+  firstClassId = await addClass(host, { name: '三年级1班' })
+  const secondClassId = await addClass(host, { name: '三年级2班' })
   await addRecord(firstClassId, '开学排座', '2024-09-01T00:30:00.000Z')
   midtermId = await addRecord(firstClassId, '期中后调整', '2024-11-10T02:05:09.000Z')
   await addRecord(secondClassId, '二班分组', '2024-10-01T08:00:00.000Z')

@@ -4,7 +4,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import type { Locator } from 'playwright-core'
 import { openBrowser, type BrowserSession } from '../testing/browser'
-import { execute, loadDatabase } from '../testing/hostSql'
+import { addClass, execute, loadDatabase } from '../testing/hostSql'
 import { startTestHost, type RunningTestHost } from '../testing/testHost'
 import { RecordsPageObject } from './pages/RecordsPageObject'
 
@@ -18,10 +18,6 @@ let browser: BrowserSession
 let records: RecordsPageObject
 let classIds: number[]
 const pageErrors: string[] = []
-
-async function addClass(name: string): Promise<number> {
-  return execute(host, 'INSERT INTO classes (name, row_count, col_count, layout_mode, podium_side) VALUES ($1, 7, 8, $2, $3)', [name, 'grid', 'top'])
-}
 
 // Record n (1 is the oldest) belongs to the first class when n is odd.
 async function addRecords(): Promise<void> {
@@ -49,7 +45,7 @@ async function expectRowsInColumn(rows: Locator): Promise<void> {
 beforeAll(async () => {
   host = await startTestHost()
   await loadDatabase(host)
-  classIds = [await addClass('四年级1班'), await addClass('四年级2班')]
+  classIds = [await addClass(host, { name: '四年级1班' }), await addClass(host, { name: '四年级2班' })]
   await addRecords()
   browser = await openBrowser()
   browser.page.on('pageerror', (error) => pageErrors.push(error.message))

@@ -6,7 +6,7 @@ import { join } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { openBrowser, type BrowserSession } from '../testing/browser'
-import { execute, loadDatabase, select } from '../testing/hostSql'
+import { addClass, execute, loadDatabase, select } from '../testing/hostSql'
 import { forgetDialogs, queueDialogAnswers, recordedDialogs } from '../testing/scriptedDialogs'
 import { startTestHost, type RunningTestHost } from '../testing/testHost'
 import { ClassPageObject } from './pages/ClassPageObject'
@@ -25,12 +25,6 @@ const workbook = (name: string) => fileURLToPath(new URL(`../../exchange/fixture
 // connection the host has just closed.
 const hostileBytes = hostileWorkbooks.map(({ make }) => make())
 
-async function addClass(name: string, rows = 6, cols = 8): Promise<number> {
-  return execute(host, 'INSERT INTO classes (name, row_count, col_count, layout_mode, podium_side) VALUES ($1, $2, $3, $4, $5)', [
-    name, rows, cols, 'grid', 'top',
-  ])
-}
-
 async function studentCount(id: number): Promise<number> {
   const rows = await select(host, 'SELECT COUNT(*) AS cnt FROM students WHERE class_id = $1', [id])
   return Number(rows[0].cnt)
@@ -39,7 +33,7 @@ async function studentCount(id: number): Promise<number> {
 beforeAll(async () => {
   host = await startTestHost()
   await loadDatabase(host)
-  classId = await addClass('三年级1班')
+  classId = await addClass(host, { name: '三年级1班', rows: 6, cols: 8 })
   browser = await openBrowser()
   browser.page.on('pageerror', (error) => pageErrors.push(error.message))
   classPage = new ClassPageObject(browser.page, host.origin)

@@ -7,7 +7,7 @@ import { join } from 'node:path'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { read, utils } from '@e965/xlsx'
 import { openBrowser, type BrowserSession } from '../testing/browser'
-import { execute, loadDatabase, select } from '../testing/hostSql'
+import { addClass, execute, loadDatabase, select } from '../testing/hostSql'
 import { queueDialogAnswers } from '../testing/scriptedDialogs'
 import { startTestHost, type RunningTestHost } from '../testing/testHost'
 import { RecordsPageObject } from './pages/RecordsPageObject'
@@ -20,16 +20,6 @@ let exportFolder: string
 const pageErrors: string[] = []
 const classes = { main: 0, crowded: 0, narrow: 0 }
 const ids: Record<string, number> = {}
-
-async function addClass(name: string, rows: number, cols: number, podium = 'top'): Promise<number> {
-  return execute(host, 'INSERT INTO classes (name, row_count, col_count, layout_mode, podium_side) VALUES ($1, $2, $3, $4, $5)', [
-    name,
-    rows,
-    cols,
-    'grid',
-    podium,
-  ])
-}
 
 async function addStudent(classId: number, no: string, name: string, gender: string, focus = 0): Promise<number> {
   const id = await execute(
@@ -69,11 +59,11 @@ beforeAll(async () => {
   host = await startTestHost()
   await loadDatabase(host)
   exportFolder = mkdtempSync(join(tmpdir(), 'quillane-exports-'))
-  classes.main = await addClass('三年级1班', 3, 4)
+  classes.main = await addClass(host, { name: '三年级1班', rows: 3, cols: 4 })
   const names = ['<b>甲</b>', '乙', '丙', '丁', '戊', '己']
   for (const [index, name] of names.entries()) await addStudent(classes.main, String(index + 1), name, index % 2 ? 'female' : 'male')
   // Six students, all marked, on five seats in one column, five of them kept apart.
-  classes.crowded = await addClass('四年级2班', 5, 1)
+  classes.crowded = await addClass(host, { name: '四年级2班', rows: 5, cols: 1 })
   for (const [index, name] of ['子', '丑', '寅', '卯', '辰', '巳'].entries()) {
     await addStudent(classes.crowded, String(index + 1), name, 'male', 1)
   }
@@ -85,7 +75,7 @@ beforeAll(async () => {
       Math.max(ids[a], ids[b]),
     ])
   }
-  classes.narrow = await addClass('五年级3班', 2, 3, 'left')
+  classes.narrow = await addClass(host, { name: '五年级3班', rows: 2, cols: 3, podiumSide: 'left' })
   for (let index = 1; index <= 10; index++) await addStudent(classes.narrow, String(index), `学生${index}`, 'female')
 
   browser = await openBrowser()

@@ -7,6 +7,7 @@ import { join } from 'node:path'
 import { afterAll, afterEach, describe, expect, it } from 'vitest'
 import { createClass, listClasses } from '../../data/classRepository'
 import { closeDb } from '../../data/db'
+import { classInsert } from '../testing/hostSql'
 import { startTestHostSession, type TestHostSession } from './testing/testHostSession'
 
 const scratch = mkdtempSync(join(tmpdir(), 'quillane-refused-'))
@@ -29,7 +30,7 @@ async function preparedFolder(name: string, bend: string): Promise<string> {
     const invoke = (command: string, args: Record<string, unknown>) =>
       maker.transport.invoke(`plugin:sql|${command}`, args, {})
     await invoke('load', { db })
-    await invoke('execute', { db, query: "INSERT INTO classes (name, row_count, col_count) VALUES ('一班', 6, 8)", values: [] })
+    await invoke('execute', { db, ...classInsert({ name: '一班', rows: 6, cols: 8 }) })
     await invoke('execute', { db, query: bend, values: [] })
     await invoke('close', {})
   } finally {

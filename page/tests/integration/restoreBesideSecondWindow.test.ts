@@ -7,6 +7,7 @@ import { backupDatabase, restoreDatabase } from '../../data/backup'
 import { listClasses } from '../../data/classRepository'
 import { makeClass, unwrap } from './testing/fixtures'
 import { DatabaseHandle } from '../../platform/database'
+import { classInsert } from '../testing/hostSql'
 import { startTestHostSession, useTestHost, type TestHostSession } from './testing/testHostSession'
 
 const host = useTestHost()
@@ -27,11 +28,7 @@ function secondSql(command: string, args: Record<string, unknown>) {
   return second.transport.invoke(command, { db: 'sqlite:seating.db', ...args }, {})
 }
 
-const insertClass = (name: string) =>
-  secondSql('plugin:sql|execute', {
-    query: 'INSERT INTO classes (name, row_count, col_count) VALUES ($1, 6, 8)',
-    values: [name],
-  })
+const insertClass = (name: string) => secondSql('plugin:sql|execute', classInsert({ name, rows: 6, cols: 8 }))
 
 describe('a restore beside a second window that keeps writing', () => {
   it('leaves one whole database that both windows read alike', async () => {

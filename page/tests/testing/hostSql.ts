@@ -1,5 +1,6 @@
 // Puts rows into the test host's database through its own command endpoint,
 // as the page would, so a test can start from saved data.
+import type { LayoutMode, PodiumSide } from '../../data/types'
 import { testCallHeaders, type RunningTestHost } from './testHost'
 
 const database = 'sqlite:seating.db'
@@ -34,4 +35,27 @@ export async function select<T = Record<string, unknown>>(host: RunningTestHost,
 // Closes the database, so its file holds every write and can be copied.
 export async function closeDatabase(host: RunningTestHost): Promise<void> {
   await call(host, 'plugin:sql|close', { db: database })
+}
+
+/** A class row a test starts from; the room is 7 by 8, a grid with the podium on top, unless given. */
+export interface SeededClass {
+  name: string
+  rows?: number
+  cols?: number
+  layoutMode?: LayoutMode
+  podiumSide?: PodiumSide
+}
+
+/** The insert of one class row with its values, for whichever way a test sends SQL. */
+export function classInsert({ name, rows = 7, cols = 8, layoutMode = 'grid', podiumSide = 'top' }: SeededClass) {
+  return {
+    query: 'INSERT INTO classes (name, row_count, col_count, layout_mode, podium_side) VALUES ($1, $2, $3, $4, $5)',
+    values: [name, rows, cols, layoutMode, podiumSide],
+  }
+}
+
+// Puts one class row into the test host's database; answers its id.
+export async function addClass(host: RunningTestHost, seeded: SeededClass): Promise<number> {
+  const { query, values } = classInsert(seeded)
+  return execute(host, query, values)
 }

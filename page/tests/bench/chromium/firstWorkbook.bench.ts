@@ -11,7 +11,7 @@ import { join } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { afterAll, beforeAll, describe, it } from 'vitest'
 import { openBrowser, type BrowserSession } from '../../testing/browser'
-import { execute, loadDatabase } from '../../testing/hostSql'
+import { addClass, execute, loadDatabase } from '../../testing/hostSql'
 import { startTestHost, type RunningTestHost } from '../../testing/testHost'
 import { queueDialogAnswers } from '../../testing/scriptedDialogs'
 
@@ -28,9 +28,7 @@ let recordId = 0
 beforeAll(async () => {
   host = await startTestHost()
   await loadDatabase(host)
-  classId = await execute(host, 'INSERT INTO classes (name, row_count, col_count, layout_mode, podium_side) VALUES ($1, 2, 2, $2, $3)', [
-    '一班', 'grid', 'top',
-  ])
+  classId = await addClass(host, { name: '一班', rows: 2, cols: 2 })
   const student = await execute(host, 'INSERT INTO students (class_id, student_no, name, gender) VALUES ($1, $2, $3, $4)', [
     classId, '1', '沈一', 'female',
   ])

@@ -5,7 +5,7 @@
 // swap to the seats redrawn, and which seats a swap touched.
 import { afterAll, beforeAll, it } from 'vitest'
 import { openBrowser, type BrowserSession } from '../../testing/browser'
-import { execute, loadDatabase } from '../../testing/hostSql'
+import { addClass, execute, loadDatabase } from '../../testing/hostSql'
 import { startTestHost, type RunningTestHost } from '../../testing/testHost'
 import { SeatingPageObject } from '../../e2e/pages/SeatingPageObject'
 
@@ -24,11 +24,7 @@ const figures = (label: string, values: number[]) =>
 beforeAll(async () => {
   host = await startTestHost()
   await loadDatabase(host)
-  const classId = await execute(
-    host,
-    "INSERT INTO classes (name, row_count, col_count, layout_mode, podium_side) VALUES ('满班', 15, 15, 'grid', 'top')",
-    [],
-  )
+  const classId = await addClass(host, { name: '满班', rows: 15, cols: 15 })
   const ids: number[] = []
   for (let i = 1; i <= 70; i++) {
     ids.push(

@@ -4,7 +4,7 @@
 // classes, so the table never shows the roster it already held.
 import { afterAll, beforeAll, describe, it } from 'vitest'
 import { openBrowser, type BrowserSession } from '../../testing/browser'
-import { execute, loadDatabase, select } from '../../testing/hostSql'
+import { addClass, execute, loadDatabase, select } from '../../testing/hostSql'
 import { startTestHost, type RunningTestHost } from '../../testing/testHost'
 
 let host: RunningTestHost
@@ -14,9 +14,7 @@ const inPage: Record<string, number[]> = { roster: [], record: [], 'roster query
 let entry = 0
 
 async function addClassOf70(name: string) {
-  const id = await execute(host, 'INSERT INTO classes (name, row_count, col_count, layout_mode, podium_side) VALUES ($1, 10, 7, $2, $3)', [
-    name, 'grid', 'top',
-  ])
+  const id = await addClass(host, { name, rows: 10, cols: 7 })
   const values: unknown[] = []
   const tuples = Array.from({ length: 70 }, (_, i) => {
     values.push(id, String(20250001 + i), `${name}生${String(i + 1).padStart(2, '0')}`, i % 2 ? 'female' : 'male', 150 + (i % 30), 60 + (i % 40))

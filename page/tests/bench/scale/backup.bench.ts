@@ -5,6 +5,7 @@
 import { readFileSync } from 'node:fs'
 import { dirname, join } from 'node:path'
 import { afterAll, beforeAll, it } from 'vitest'
+import { classInsert } from '../../testing/hostSql'
 import { startTestHost, type RunningTestHost } from '../../testing/testHost'
 import { scaleFixture } from './fixture'
 
@@ -78,11 +79,7 @@ it('a backup of a school onto an existing file beside a second instance writing'
   let writes = 0
   const writer = (async () => {
     for (let i = 0; writing; i++) {
-      await call(second, 'plugin:sql|execute', {
-        db: database,
-        query: 'INSERT INTO classes (name, row_count, col_count) VALUES ($1, 7, 10)',
-        values: [`第二个实例的班${i}`],
-      })
+      await call(second, 'plugin:sql|execute', { db: database, ...classInsert({ name: `第二个实例的班${i}`, cols: 10 }) })
       writes += 1
     }
   })()

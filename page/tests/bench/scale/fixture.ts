@@ -5,7 +5,7 @@ import { copyFileSync, existsSync, mkdirSync, readFileSync, renameSync, writeFil
 import { dirname, join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { createRng, shuffle } from '../../../engine/random'
-import { closeDatabase, execute, loadDatabase, select } from '../../testing/hostSql'
+import { addClass, closeDatabase, execute, loadDatabase, select } from '../../testing/hostSql'
 import { startTestHost, type RunningTestHost } from '../../testing/testHost'
 
 export const scale = {
@@ -93,11 +93,7 @@ const recordName = (index: number) => `第${index + 1}次排座`
 async function writeClasses(host: RunningTestHost): Promise<Map<number, number[]>> {
   const rosters = new Map<number, number[]>()
   for (let index = 0; index < scale.classes; index++) {
-    const classId = await execute(
-      host,
-      'INSERT INTO classes (name, row_count, col_count, layout_mode, podium_side) VALUES ($1, $2, $3, $4, $5)',
-      [className(index), scale.rows, scale.cols, 'grid', 'top'],
-    )
+    const classId = await addClass(host, { name: className(index), rows: scale.rows, cols: scale.cols })
     const values: unknown[] = []
     for (let n = 1; n <= scale.studentsPerClass; n++) {
       values.push(classId, String(n).padStart(3, '0'), `学生${index + 1}-${n}`, n % 2 ? 'male' : 'female', 140 + (n % 35), 60 + (n % 40))
