@@ -5,6 +5,7 @@ import { createMemoryHistory } from 'vue-router'
 import App from './App.vue'
 import { createAppRouter } from './router'
 import { stubStores, type StubbedClassStore } from './testing/stubbedStores'
+import { byRole } from '../ui/testing/byRole'
 
 let classStore: StubbedClassStore
 // The frame is under test here, not the class workspace behind the route.
@@ -46,7 +47,7 @@ describe('side bar', () => {
 
   it('navigates by a click and leaves the class workspace without asking', async () => {
     const { wrapper, router } = await mountAt('/class/3')
-    await wrapper.findAll('nav button')[1].trigger('click')
+    byRole('button', '记录', wrapper.element)!.click()
     await flushPromises()
     expect(router.currentRoute.value.name).toBe('records')
     expect(activeEntries(wrapper)).toEqual(['记录'])
@@ -55,7 +56,7 @@ describe('side bar', () => {
   it('does not rebuild the home page when "首页" is clicked on it', async () => {
     const { wrapper, router } = await mountAt('/')
     expect(classStore.refresh).toHaveBeenCalledTimes(1)
-    await wrapper.findAll('nav button')[0].trigger('click')
+    byRole('button', '首页', wrapper.element)!.click()
     await flushPromises()
     expect(classStore.refresh).toHaveBeenCalledTimes(1)
     expect(router.currentRoute.value.fullPath).toBe('/')

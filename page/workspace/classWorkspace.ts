@@ -1,8 +1,9 @@
 // The class page's workspace, made afresh on every entry and shared by the
 // three tabs through provide/inject: the page's own slice (the tab shown), the
 // three tabs, each owning its slice of the state (`workspaceState.ts`
-// describes them all), and the loading on entry. What outlasts the page
-// (classes, roster, rules, exclusion pairs, the grid chart) stays in the stores.
+// describes them all), and the loading on entry. What the screens share
+// (classes, roster, rules, exclusion pairs, the grid chart, which the entry
+// clears) stays in the stores.
 import { computed, inject, provide, reactive, ref, type InjectionKey } from 'vue'
 import { getRecord } from '../data/recordRepository'
 import { logger } from '../data/logger'
