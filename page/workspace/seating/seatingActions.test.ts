@@ -357,6 +357,32 @@ describe('saving', () => {
     expect(setup.page.activeTab).toBe('seating')
   })
 
+  it.each([
+    { flow: 'overwrite', layout: 'grid' as const },
+    { flow: 'overwrite', layout: 'group' as const },
+    { flow: 'save as new', layout: 'grid' as const },
+    { flow: 'save as new', layout: 'group' as const },
+  ])('a swap in the $layout layout while the $flow runs keeps the mark: the record holds the chart before it', async (row) => {
+    const setup = setUp()
+    let answer!: (value: Awaited<ReturnType<typeof records.updateRecord>>) => void
+    const pending = new Promise<Awaited<ReturnType<typeof records.updateRecord>>>((resolve) => (answer = resolve))
+    vi.mocked(records.updateRecord).mockReturnValue(pending)
+    vi.mocked(records.createRecord).mockReturnValue(pending)
+    setup.actions.generateSeating()
+    setup.state.groupAreas = twoAreas()
+    setup.state.groupLayoutDirty = true
+    setup.state.seatingLayout = row.layout
+    setup.state.loadedRecordId = 3
+    setup.state.loadedRecordLayout = row.flow === 'overwrite' ? row.layout : null
+    setup.actions.save.requestSaveRecord()
+    const saved = row.flow === 'overwrite' ? setup.actions.save.overwriteRecord() : setup.actions.save.saveRecordAs()
+    if (row.layout === 'grid') setup.actions.swapGridSeats({ row: 1, col: 1 }, { row: 1, col: 2 })
+    else setup.actions.swapGroupSeats({ row: 0, col: 0 }, { row: 0, col: 2 })
+    answer(okResult(record(3, '开学排座')))
+    await saved
+    expect(snapshot(setup)).toMatchObject(row.layout === 'grid' ? { dirty: true } : { groupDirty: true })
+  })
+
   it('any other overwrite failure is shown and keeps the mark and the held record', async () => {
     const setup = setUp()
     vi.mocked(records.updateRecord).mockResolvedValue(errResult(dbError('更新排座记录失败')))

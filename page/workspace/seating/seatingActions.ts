@@ -75,6 +75,8 @@ export function createSeatingTab(context: WorkspaceContext) {
   function swapGroupSeats(a: SeatPosition, b: SeatPosition): void {
     if (!state.groupAreas) return
     if (!exchangeAreaSeats(state.groupAreas, a, b)) return
+    // A changed chart is a new list, so a save under way can tell it from the one it sent.
+    state.groupAreas = [...state.groupAreas]
     state.groupLayoutDirty = true
     toastSuccess('已交换座位')
   }

@@ -1,8 +1,10 @@
 // "保存记录" of the seating tab: which dialog it opens, saving as a new record
 // or over the held one, and the record texts of the chart shown. Each request
-// works on the layout shown at the press: the teacher may switch the layout
-// while it runs, and the mark cleared must be that of the chart saved.
+// works on the chart shown at the press: the teacher may switch the layout or
+// change the chart while it runs, and only the chart as sent may be marked
+// saved, or the guard would let a change go unasked.
 import type { ComputedRef } from 'vue'
+import type { GroupArea, SeatAssignment } from '../../engine'
 import { updateRecord } from '../../data/recordRepository'
 import type { LayoutMode, RecordChange } from '../../data/types'
 import { toastError, toastInfo, toastSuccess } from '../../ui/notice'
@@ -11,6 +13,12 @@ import { areaChartPayload, gridChartPayload, type GroupLayoutInputs } from '../r
 import type { SeatingSlice, WorkspaceContext } from '../workspaceState'
 import { groupInputProblem } from './groupLayout'
 import { saveDialogFor } from './saveMode'
+
+/** A chart as a save was pressed on it: its layout and the chart itself. */
+interface PressedChart {
+  layout: LayoutMode
+  chart: readonly SeatAssignment[] | readonly GroupArea[] | null
+}
 
 /** `unsaved`: the mark of the chart of the current layout. */
 export function createSeatingSave(context: WorkspaceContext, state: SeatingSlice, unsaved: ComputedRef<boolean>) {
@@ -80,10 +88,19 @@ export function createSeatingSave(context: WorkspaceContext, state: SeatingSlice
     return areaChartPayload(state.groupAreas, areaInputs(), seatingStore.rules, state.showName)
   }
 
-  /** Clears the unsaved mark of the chart of `layout`: the layout shown when its save was pressed. */
-  function clearUnsaved(layout: LayoutMode): void {
-    if (layout === 'grid') seatingStore.markSaved()
-    else state.groupLayoutDirty = false
+  /** The chart of the layout shown; every change of a chart makes it a new value. */
+  function pressedChart(): PressedChart {
+    const layout = state.seatingLayout
+    return { layout, chart: layout === 'grid' ? seatingStore.assignments : state.groupAreas }
+  }
+
+  /** Clears the unsaved mark of the chart a save sent, unless that chart has changed since. */
+  function clearUnsaved({ layout, chart }: PressedChart): void {
+    if (layout === 'grid') {
+      if (seatingStore.assignments === chart) seatingStore.markSaved()
+    } else if (state.groupAreas === chart) {
+      state.groupLayoutDirty = false
+    }
   }
 
   async function overwriteRecord(): Promise<void> {
@@ -91,7 +108,7 @@ export function createSeatingSave(context: WorkspaceContext, state: SeatingSlice
     if (!state.saveModeDialogOpen || saving) return
     state.saveModeDialogOpen = false
     const recordId = state.loadedRecordId
-    const layout = state.seatingLayout
+    const pressed = pressedChart()
     const payload = buildSeatingPayload()
     if (recordId === null || !payload) return
     saving = true
@@ -107,7 +124,7 @@ export function createSeatingSave(context: WorkspaceContext, state: SeatingSlice
         }
         return
       }
-      clearUnsaved(layout)
+      clearUnsaved(pressed)
       toastSuccess(`已覆盖记录「${answer.value.name}」`)
     } finally {
       saving = false
@@ -118,7 +135,7 @@ export function createSeatingSave(context: WorkspaceContext, state: SeatingSlice
     if (!state.nameDialogOpen || saving) return
     const name = state.recordName.trim()
     state.nameDialogOpen = false
-    const layout = state.seatingLayout
+    const pressed = pressedChart()
     const payload = buildSeatingPayload()
     if (!payload) return
     saving = true
@@ -126,8 +143,8 @@ export function createSeatingSave(context: WorkspaceContext, state: SeatingSlice
       const record = await saveNewRecord(classId, { ...payload, name: name === '' ? null : name })
       if (!record) return
       state.loadedRecordId = record.id
-      state.loadedRecordLayout = layout
-      clearUnsaved(layout)
+      state.loadedRecordLayout = pressed.layout
+      clearUnsaved(pressed)
       toastSuccess(`已保存记录「${record.name}」`)
     } finally {
       saving = false
@@ -142,7 +159,6 @@ export function createSeatingSave(context: WorkspaceContext, state: SeatingSlice
     overwriteRecord,
     saveRecordAs,
     buildSeatingPayload,
-    clearUnsaved,
   }
 }
 
