@@ -327,12 +327,21 @@ describe('saving', () => {
     expect(snapshot(setup)).toMatchObject({ dirty: false, held: [11, 'grid'] })
   })
 
-  it.each([
-    { flow: 'overwrite', pressed: 'grid' as const, switchedTo: 'group' as const },
-    { flow: 'overwrite', pressed: 'group' as const, switchedTo: 'grid' as const },
-    { flow: 'save as new', pressed: 'grid' as const, switchedTo: 'group' as const },
-    { flow: 'save as new', pressed: 'group' as const, switchedTo: 'grid' as const },
-  ])('$flow pressed in the $pressed layout, then a switch to $switchedTo: only the saved chart is marked saved', async (row) => {
+  // While a save runs the teacher may switch the layout or change the chart; only the chart as sent is marked saved.
+  const meanwhile = {
+    'a layout switch': (setup: ReturnType<typeof setUp>) => setup.actions.chooseLayout(setup.state.seatingLayout === 'grid' ? 'group' : 'grid'),
+    'a swap': (setup: ReturnType<typeof setUp>) =>
+      setup.state.seatingLayout === 'grid'
+        ? setup.actions.swapGridSeats({ row: 1, col: 1 }, { row: 1, col: 2 })
+        : setup.actions.swapGroupSeats({ row: 0, col: 0 }, { row: 0, col: 2 }),
+  }
+  it.each(
+    (['overwrite', 'save as new'] as const).flatMap((flow) =>
+      (['grid', 'group'] as const).flatMap((pressed) =>
+        (['a layout switch', 'a swap'] as const).map((event) => ({ flow, pressed, event })),
+      ),
+    ),
+  )('$flow pressed in the $pressed layout, then $event: only the chart sent is marked saved', async (row) => {
     const setup = setUp()
     let answer!: (value: Awaited<ReturnType<typeof records.updateRecord>>) => void
     const pending = new Promise<Awaited<ReturnType<typeof records.updateRecord>>>((resolve) => (answer = resolve))
@@ -346,41 +355,19 @@ describe('saving', () => {
     setup.state.loadedRecordLayout = row.flow === 'overwrite' ? row.pressed : null
     setup.actions.save.requestSaveRecord()
     const saved = row.flow === 'overwrite' ? setup.actions.save.overwriteRecord() : setup.actions.save.saveRecordAs()
-    setup.actions.chooseLayout(row.switchedTo)
+    meanwhile[row.event](setup)
     answer(okResult(record(3, '开学排座')))
     await saved
-    expect(snapshot(setup)).toMatchObject({ dirty: row.pressed !== 'grid', groupDirty: row.pressed !== 'group' })
-    // The chart shown now was not saved, so leaving the tab still asks.
+    const sentUnchanged = row.event === 'a layout switch'
+    expect(snapshot(setup)).toMatchObject({
+      dirty: !(sentUnchanged && row.pressed === 'grid'),
+      groupDirty: !(sentUnchanged && row.pressed === 'group'),
+    })
+    // The chart shown now is not the one saved, so leaving the tab still asks.
     setup.page.activeTab = 'seating'
     setup.workspace.switchTab('roster')
     expect(setup.state.unsavedDialogOpen).toBe(true)
     expect(setup.page.activeTab).toBe('seating')
-  })
-
-  it.each([
-    { flow: 'overwrite', layout: 'grid' as const },
-    { flow: 'overwrite', layout: 'group' as const },
-    { flow: 'save as new', layout: 'grid' as const },
-    { flow: 'save as new', layout: 'group' as const },
-  ])('a swap in the $layout layout while the $flow runs keeps the mark: the record holds the chart before it', async (row) => {
-    const setup = setUp()
-    let answer!: (value: Awaited<ReturnType<typeof records.updateRecord>>) => void
-    const pending = new Promise<Awaited<ReturnType<typeof records.updateRecord>>>((resolve) => (answer = resolve))
-    vi.mocked(records.updateRecord).mockReturnValue(pending)
-    vi.mocked(records.createRecord).mockReturnValue(pending)
-    setup.actions.generateSeating()
-    setup.state.groupAreas = twoAreas()
-    setup.state.groupLayoutDirty = true
-    setup.state.seatingLayout = row.layout
-    setup.state.loadedRecordId = 3
-    setup.state.loadedRecordLayout = row.flow === 'overwrite' ? row.layout : null
-    setup.actions.save.requestSaveRecord()
-    const saved = row.flow === 'overwrite' ? setup.actions.save.overwriteRecord() : setup.actions.save.saveRecordAs()
-    if (row.layout === 'grid') setup.actions.swapGridSeats({ row: 1, col: 1 }, { row: 1, col: 2 })
-    else setup.actions.swapGroupSeats({ row: 0, col: 0 }, { row: 0, col: 2 })
-    answer(okResult(record(3, '开学排座')))
-    await saved
-    expect(snapshot(setup)).toMatchObject(row.layout === 'grid' ? { dirty: true } : { groupDirty: true })
   })
 
   it('any other overwrite failure is shown and keeps the mark and the held record', async () => {
