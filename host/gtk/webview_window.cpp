@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "gtk/page_confinement.hpp"
 #include "gtk/page_rendering.hpp"
 #include "gtk/scheme_request.hpp"
 #include "gtk/script_message_channel.hpp"
@@ -102,6 +103,7 @@ WebviewWindow::WebviewWindow(const WindowConfig& window, const WindowServices& s
                                            "user-content-manager", content_manager_.get(), nullptr));
   if (!web_view_) throw std::runtime_error("the webview could not be made");
   draw_without_layers(web_view_);
+  confine_to_page(web_view_, page_origin_);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   apply_geometry(GTK_WINDOW(window_), window);

@@ -106,9 +106,12 @@ class AccessibleTree {
   }
 }
 
-/** The program with a user's folders all under `home`, as a first start on a fresh account. */
-export function startProgram(home: string, display: string, bus: SessionBus): ProgramRun {
-  return launchProgram(home, display, { DBUS_SESSION_BUS_ADDRESS: bus.address, LANG: 'C.UTF-8' })
+/**
+ * The program with a user's folders all under `home`, as a first start on a
+ * fresh account; `env` adds to its environment.
+ */
+export function startProgram(home: string, display: string, bus: SessionBus, env: NodeJS.ProcessEnv = {}): ProgramRun {
+  return launchProgram(home, display, { DBUS_SESSION_BUS_ADDRESS: bus.address, LANG: 'C.UTF-8', ...env })
 }
 
 export class WindowDriver {

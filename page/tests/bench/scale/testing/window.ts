@@ -2,13 +2,12 @@
 // whose data folder holds a given seating.db (or none), with the webview's
 // remote inspector open on a loopback port, and stops it again.
 import { copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs'
-import { createServer } from 'node:net'
 import { tmpdir } from 'node:os'
 import { join } from 'node:path'
 import { launchProgram, userFolders } from '../../../testing/program'
 import type { VirtualDisplay } from '../../../testing/xvfb'
 import { processTree } from './memory'
-import { InspectorSession } from './inspector'
+import { freePort, InspectorSession } from '../../../testing/inspector'
 import { probeScript } from './probe'
 
 export interface RunningWindow {
@@ -17,17 +16,6 @@ export interface RunningWindow {
   startedAt: number
   page: InspectorSession & { fresh(): Promise<void> }
   stop(): Promise<void>
-}
-
-function freePort(): Promise<number> {
-  return new Promise((resolve, reject) => {
-    const server = createServer()
-    server.once('error', reject)
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address() as { port: number }
-      server.close(() => resolve(port))
-    })
-  })
 }
 
 export async function startWindow(program: string, display: VirtualDisplay, database: string | null): Promise<RunningWindow> {

@@ -1,6 +1,19 @@
 // Runs script in the real window's page through the webview's remote
 // inspector (the program started with WEBKIT_INSPECTOR_HTTP_SERVER), so the
-// window's own engine is measured and nothing in the program changes.
+// window's own engine runs it and nothing in the program changes.
+import { createServer } from 'node:net'
+
+/** A loopback port free at the time of asking, for the inspector to listen on. */
+export function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createServer()
+    server.once('error', reject)
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address() as { port: number }
+      server.close(() => resolve(port))
+    })
+  })
+}
 
 interface Pending {
   resolve(value: unknown): void
@@ -99,9 +112,11 @@ export class InspectorSession {
     })
   }
 
-  // Evaluates `expression`, which answers a plain value or a promise of one.
-  async evaluate<T>(expression: string, timeoutMs = 180000): Promise<T> {
-    let answer = await this.send<Evaluated>('Runtime.evaluate', { expression, returnByValue: false }, timeoutMs)
+  // Evaluates `expression`, which answers a plain value or a promise of one;
+  // `userGesture` runs it as if a click had asked for it.
+  async evaluate<T>(expression: string, timeoutMs = 180000, { userGesture = false } = {}): Promise<T> {
+    const params = { expression, returnByValue: false, emulateUserGesture: userGesture }
+    let answer = await this.send<Evaluated>('Runtime.evaluate', params, timeoutMs)
     if (!answer.wasThrown && answer.result.type === 'object' && answer.result.objectId) {
       answer = await this.send<Evaluated>('Runtime.awaitPromise', {
         promiseObjectId: answer.result.objectId,
