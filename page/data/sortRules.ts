@@ -1,16 +1,10 @@
 // The seven sort rules in display order, with the text the rule drawer shows.
+// The values themselves are the engine's one list.
 
+import { sortRules } from '../engine'
 import type { SortRule } from './types'
 
-export const sortRuleOrder: readonly SortRule[] = [
-  'height_asc',
-  'height_desc',
-  'score_asc',
-  'score_desc',
-  'random',
-  'gender_balance',
-  'score_balance',
-]
+export const sortRuleOrder: readonly SortRule[] = sortRules
 
 export const sortRuleLabels: Readonly<Record<SortRule, string>> = {
   height_asc: '身高从低到高',

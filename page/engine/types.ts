@@ -4,14 +4,18 @@
 
 export type Gender = 'male' | 'female'
 
-export type SortRule =
-  | 'height_asc'
-  | 'height_desc'
-  | 'score_asc'
-  | 'score_desc'
-  | 'gender_balance'
-  | 'score_balance'
-  | 'random'
+/** The seven sort rules, in the order the rule drawer offers them. */
+export const sortRules = [
+  'height_asc',
+  'height_desc',
+  'score_asc',
+  'score_desc',
+  'random',
+  'gender_balance',
+  'score_balance',
+] as const
+
+export type SortRule = (typeof sortRules)[number]
 
 /** The grouping strategies and remainder modes, in the order the screens offer them. */
 export const groupingStrategies = ['random', 'gender_balanced', 'score_balanced'] as const

@@ -1,6 +1,9 @@
 // What the grouping tab and the seating tab's group layout share of a
-// grouping's options: the bounds of "每组人数" with its notice, and the values
-// the strategy and remainder choices take. Each tab words the choices itself.
+// grouping's options: the bounds of "每组人数" with its notice, the values
+// the strategy and remainder choices take, and the strategies' words. Each
+// tab words the remainder choices itself.
+
+import { groupingStrategies } from '../engine'
 
 export interface Bounds {
   min: number
@@ -33,3 +36,10 @@ export { groupingStrategies, remainderModes } from '../engine'
 export function choicesOf<T extends string>(values: readonly T[], labels: Record<T, string>): { value: T; label: string }[] {
   return values.map((value) => ({ value, label: labels[value] }))
 }
+
+/** The strategy choices, worded the same in both tabs. */
+export const strategyChoices = choicesOf(groupingStrategies, {
+  random: '随机分组',
+  gender_balanced: '性别均衡',
+  score_balanced: '成绩均衡',
+})

@@ -1,16 +1,6 @@
 import { createRng } from '../random'
-import type { ArrangeOptions, ArrangeRules, ExclusionPair, GridSize, SeatStudent, SortRule } from '../types'
+import { sortRules, type ArrangeOptions, type ArrangeRules, type ExclusionPair, type GridSize, type SeatStudent } from '../types'
 import { makeStudent } from './fixtures'
-
-export const sortRules: SortRule[] = [
-  'height_asc',
-  'height_desc',
-  'score_asc',
-  'score_desc',
-  'gender_balance',
-  'score_balance',
-  'random',
-]
 
 export interface ArrangeCase {
   students: SeatStudent[]

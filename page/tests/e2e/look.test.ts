@@ -141,7 +141,7 @@ describe('system preferences', () => {
 
 describe('selects', () => {
   // Every select of the page is one of these two.
-  it.each(['input', 'input input-sm'])('a select of class "%s" keeps its chevron clear of its text', async (classes) => {
+  it.each(['input', 'input input-sm'])('a select of class "%s" has its chevron .8rem from the right, clear of its text', async (classes) => {
     const drawn = await page.evaluate((names) => {
       const select = document.createElement('select')
       select.className = names
@@ -156,7 +156,7 @@ describe('selects', () => {
     // text ends where the right padding starts.
     const offset = Number(/^(?:right |calc\(100% - )([\d.]+)px\)?$/.exec(drawn.position)?.[1])
     const size = Number(/^([\d.]+)px/.exec(drawn.size)?.[1])
-    expect(offset, drawn.position).toBeGreaterThan(0)
+    expect({ offset, padding: drawn.padding }, drawn.position).toEqual({ offset: 12.8, padding: '36px' })
     expect(parseFloat(drawn.padding)).toBeGreaterThanOrEqual(offset + size + 4)
   })
 })

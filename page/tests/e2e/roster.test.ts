@@ -144,6 +144,8 @@ describe('importing from a workbook', () => {
     await queueDialogAnswers(host, { open: [workbook('not-a-workbook.xlsx')] })
     await classPage.pickWorkbook()
     await classPage.importDialog.getByRole('alert').getByText('无法解析该文件，请确认为有效的 Excel 文件').waitFor()
+    // The box sits 12 px from its text at the sides, 8 px above and below.
+    expect(await classPage.importDialog.getByRole('alert').evaluate((box) => getComputedStyle(box).padding)).toBe('8px 12px')
     expect(await classPage.importErrors.count()).toBe(0)
     expect(await classPage.importDialog.textContent()).toContain('已选择：not-a-workbook.xlsx')
   })

@@ -277,6 +277,10 @@ describe('the rule drawer', () => {
 
   it('refuses the same student twice with the repository\'s message', async () => {
     await seating.openRules()
+    // The drawer's scrim is black at 30 % (mixed as the stylesheet mixes its
+    // colours), not the dialogs' brown.
+    const scrim = seating.page.getByTestId('drawer-scrim')
+    expect(await scrim.evaluate((element) => getComputedStyle(element).backgroundColor)).toBe('oklab(0 0 0 / 0.3)')
     await seating.chooseInDrawer('学生 A', '乙')
     await seating.chooseInDrawer('学生 B', '乙')
     await seating.drawer.getByRole('button', { name: '添加打散对' }).click()

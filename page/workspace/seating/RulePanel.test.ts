@@ -58,6 +58,8 @@ async function pickRule(value: string) {
 describe('RulePanel', () => {
   it('shows the rules, the pairs by name (markup as text) and the isolated students', async () => {
     await mountPanel()
+    const ruleTexts = [...panel().querySelectorAll('[role="radiogroup"] label')].map((label) => label.textContent!.trim())
+    expect(ruleTexts).toEqual(['身高从低到高', '身高从高到低', '成绩从低到高', '成绩从高到低', '随机', '性别均衡', '成绩均衡'])
     expect(checkedRule()).toBe('score_desc')
     expect(panel().querySelector('[data-testid="exclusion-row"]')!.textContent).toContain('<i>甲</i> ↔ 丙')
     expect(panel().querySelector('i')).toBeNull()
