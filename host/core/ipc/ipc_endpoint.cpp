@@ -76,7 +76,10 @@ void keep_body_from(HttpResponse& response, std::size_t from, Holding holding) {
   const std::span<const std::uint8_t> kept = std::span(response.body).subspan(std::min(from, response.body.size()));
   if (holding == Holding::deflated) {
     auto& type = response.headers["Content-Type"];
-    if (type == wire::types::json && is_ascii(kept)) (type += "; ") += held_ascii_charset;
+    if (type == wire::types::json && is_ascii(kept)) {
+      type += "; ";
+      type += held_ascii_charset;
+    }
     response.body = raw_deflate(kept);
   } else if (from > 0) {
     response.body = Bytes(kept.begin(), kept.end());
