@@ -10,10 +10,11 @@
 #include <string>
 
 #include "core/app/window_system.hpp"
+#include "core/ipc/wire_names.hpp"
 
 namespace quillane::gtk {
 
-inline constexpr const char* script_message_handler_name = "quillane";
+inline constexpr const char* script_message_handler_name = wire::channels::script_message_handler;
 
 struct ScriptMessageChannel {
   std::string ipc_base_url;                      // e.g. "quillane-ipc://localhost/"

@@ -17,7 +17,7 @@ namespace quillane {
 namespace {
 
 // The headers a page may send beyond the simple ones; they trigger a preflight.
-constexpr const char* allowed_headers = "content-type, quillane-invoke-key, path, options";
+const std::string allowed_headers = std::string("content-type, ") + wire::headers::invoke_key + ", path, options";
 
 HttpResponse answer(int status, std::string_view content_type, std::vector<std::uint8_t> body,
                     const std::string& origin) {
@@ -31,7 +31,7 @@ HttpResponse answer(int status, std::string_view content_type, std::vector<std::
 
 HttpResponse failure(int status, const std::string& text, const std::string& origin) {
   const auto json = Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
-  return answer(status, "application/json", {json.begin(), json.end()}, origin);
+  return answer(status, wire::types::json, {json.begin(), json.end()}, origin);
 }
 
 HttpResponse no_held_answer(const std::string& origin) {
@@ -42,12 +42,12 @@ HttpResponse to_http(CommandResponse response, const std::string& origin) {
   switch (response.kind) {
     case CommandResponse::Kind::json: {
       const auto json = response.json.dump(-1, ' ', false, Json::error_handler_t::replace);
-      return answer(200, "application/json", {json.begin(), json.end()}, origin);
+      return answer(200, wire::types::json, {json.begin(), json.end()}, origin);
     }
     case CommandResponse::Kind::json_text:
-      return answer(200, "application/json", std::move(response.bytes), origin);
+      return answer(200, wire::types::json, std::move(response.bytes), origin);
     case CommandResponse::Kind::bytes:
-      return answer(200, "application/octet-stream", std::move(response.bytes), origin);
+      return answer(200, wire::types::bytes, std::move(response.bytes), origin);
     case CommandResponse::Kind::error:
       break;
   }
@@ -76,7 +76,10 @@ void keep_body_from(HttpResponse& response, std::size_t from, Holding holding) {
   const std::span<const std::uint8_t> kept = std::span(response.body).subspan(std::min(from, response.body.size()));
   if (holding == Holding::deflated) {
     auto& type = response.headers["Content-Type"];
-    if (type == "application/json" && is_ascii(kept)) type += held_ascii_charset;
+    if (type == wire::types::json && is_ascii(kept)) {
+      type += "; ";
+      type += held_ascii_charset;
+    }
     response.body = raw_deflate(kept);
   } else if (from > 0) {
     response.body = Bytes(kept.begin(), kept.end());
@@ -195,7 +198,7 @@ void IpcEndpoint::handle(HttpRequest request, CallingContext context, Done done)
                            (*answer)(quillane::answer(200, leading_answer_type, std::move(body), origin));
                            return;
                          }
-                         auto part = quillane::answer(200, "application/json", std::move(text), origin);
+                         auto part = quillane::answer(200, wire::types::json, std::move(text), origin);
                          keep_body_from(part, 0, holding);
                          const auto written =
                              std::exchange(parts->waiting, held->reserve(list_part_name(parts->first, parts->count)));
@@ -249,7 +252,7 @@ std::optional<HttpResponse> IpcEndpoint::read_call(HttpRequest& request, Calling
   for (auto& [name, value] : request.headers)
     if (name != invoke_key_header && name != large_answer_header) command.headers.emplace(name, std::move(value));
 
-  if (type == "application/json" || (type.empty() && request.body.empty())) {
+  if (type == wire::types::json || (type.empty() && request.body.empty())) {
     if (request.body.empty()) return std::nullopt;
     const std::string_view body(reinterpret_cast<const char*>(request.body.data()), request.body.size());
     if (json_nests_too_deep(body))
@@ -263,7 +266,7 @@ std::optional<HttpResponse> IpcEndpoint::read_call(HttpRequest& request, Calling
     command.args = std::move(args);
     return std::nullopt;
   }
-  if (type == "application/octet-stream") {
+  if (type == wire::types::bytes) {
     command.raw = true;
     command.raw_body = std::move(request.body);
     return std::nullopt;

@@ -14,11 +14,15 @@
 #include "core/bridge/dispatcher.hpp"
 #include "core/bridge/http_message.hpp"
 #include "core/ipc/held_answers.hpp"
+#include "core/ipc/wire_names.hpp"
 
 namespace quillane {
 
+// The wire's names come from the file the page's bridge reads them from
+// (wire_names.hpp, made from page/platform/injected/bridge/wireNames.json).
+
 // The request header that carries the per-run key (lower case, as in HttpRequest).
-inline constexpr std::string_view invoke_key_header = "quillane-invoke-key";
+inline constexpr std::string_view invoke_key_header = wire::headers::invoke_key;
 
 // A call whose answer may be held (the script message channel, docs/ipc.md)
 // carries this header with the value "hold" or "hold-deflated". An answer of
@@ -26,8 +30,8 @@ inline constexpr std::string_view invoke_key_header = "quillane-invoke-key";
 // instead, with the content type held_answer_type. The page fetches it with a
 // POST of the base followed by held_answer_path and the name, with the key;
 // for "hold-deflated" the fetched body is the answer in raw DEFLATE, under the
-// answer's own content type, to which a JSON text of ASCII alone adds
-// held_ascii_charset, so the page may read it as Latin-1.
+// answer's own content type, to which a JSON text of ASCII alone adds the
+// parameter held_ascii_charset, so the page may read it as Latin-1.
 //
 // With "lead" or "lead-deflated" (the same, for a caller that takes a long
 // list's rows as they come) a select whose rows pass leading_rows_bytes
@@ -41,22 +45,24 @@ inline constexpr std::string_view invoke_key_header = "quillane-invoke-key";
 // part whose text ends the list is the last (asking for one more then answers
 // 404). A select that fails after its first rows went answers the fetch of
 // the part it was writing with its failure.
-inline constexpr std::string_view large_answer_header = "quillane-large-answer";
-inline constexpr std::string_view large_answer_hold = "hold";
-inline constexpr std::string_view large_answer_hold_deflated = "hold-deflated";
-inline constexpr std::string_view large_answer_lead = "lead";
-inline constexpr std::string_view large_answer_lead_deflated = "lead-deflated";
-inline constexpr std::string_view held_answer_type = "application/x-quillane-held";
-inline constexpr std::string_view leading_answer_type = "application/x-quillane-leading";
-inline constexpr std::string_view held_answer_path = "~held/";
+inline constexpr std::string_view large_answer_header = wire::headers::large_answer;
+inline constexpr std::string_view large_answer_hold = wire::large_answer::hold;
+inline constexpr std::string_view large_answer_hold_deflated = wire::large_answer::hold_deflated;
+inline constexpr std::string_view large_answer_lead = wire::large_answer::lead;
+inline constexpr std::string_view large_answer_lead_deflated = wire::large_answer::lead_deflated;
+inline constexpr std::string_view held_answer_type = wire::types::held;
+inline constexpr std::string_view leading_answer_type = wire::types::leading;
+inline constexpr std::string_view held_answer_path = wire::paths::held;
 inline constexpr std::size_t large_answer_bytes = std::size_t{256} * 1024;
 // A screenful of rows and more. The leading rows become a string of the
 // window's own script engine and a reply message: at 256 KiB that reply held
 // the event-loop thread 16-67 ms on a machine whose every core was busy.
 inline constexpr std::size_t leading_rows_bytes = std::size_t{64} * 1024;
-inline constexpr std::string_view held_ascii_charset = "; charset=us-ascii";
+inline constexpr std::string_view held_ascii_charset = wire::types::ascii_charset;
 inline constexpr std::size_t list_part_bytes = std::size_t{4} * 1024 * 1024;
-inline std::string list_part_name(const std::string& first, std::size_t k) { return first + "." + std::to_string(k); }
+inline std::string list_part_name(const std::string& first, std::size_t k) {
+  return first + wire::paths::part_separator + std::to_string(k);
+}
 
 struct IpcSettings {
   // Where calls arrive; the command name follows it, percent-encoded:

@@ -1,5 +1,8 @@
-// Runs the host's injected page scripts in Node against a fake window, fetch
-// and transport, and checks what they send. Usage: node harness BRIDGE DIALOG LINKS
+// Runs the host's injected page scripts, as the host embeds them, in Node
+// against a fake window, fetch and transport, and checks what they send: each
+// is one plain script in a realm of its own, and the bridge's ways of calling
+// meet there end to end. The bridge's modules have their own tests beside
+// them (page/platform/injected/bridge/). Usage: node harness BRIDGE DIALOG LINKS
 import assert from 'node:assert/strict'
 import { readFileSync } from 'node:fs'
 import vm from 'node:vm'
@@ -53,42 +56,18 @@ async function bridge() {
   answer = () => new Response(JSON.stringify([1, 7]), { headers: { 'Content-Type': 'application/json' } })
   assert.deepEqual(await ipc.invoke('plugin:sql|execute', {}), [1, 7])
 
-  // A list written one item per line reaches onItems in batches as its lines
-  // arrive, whatever the pieces it comes in; the call answers the whole list.
-  const pieces = (text, cuts) => {
-    const bytes = new TextEncoder().encode(text)
-    const bounds = [0, ...cuts, bytes.length]
-    return () => new Response(new ReadableStream({
-      start(controller) {
-        for (let i = 1; i < bounds.length; i++) controller.enqueue(bytes.slice(bounds[i - 1], bounds[i]))
-        controller.close()
-      },
-    }), { headers: { 'Content-Type': 'application/json' } })
-  }
-  const listed = async (make) => {
-    answer = make
-    const batches = []
-    const all = await ipc.invoke('plugin:sql|select', {}, {}, (batch) => batches.push(JSON.parse(JSON.stringify(batch))))
-    return { all: JSON.parse(JSON.stringify(all)), batches }
-  }
-  const lines = '[{"n":1},\n{"n":2},\n{"n":"二"}]'
-  // Cut inside a line, right after a line break, and inside the three bytes of 二.
-  const split = await listed(pieces(lines, [5, 10, 22, 24]))
-  assert.deepEqual(split.all, [{ n: 1 }, { n: 2 }, { n: '二' }])
-  assert.deepEqual(split.batches.flat(), split.all)
-  assert.ok(split.batches.length > 1, 'leading rows come before the end')
-  // A long list that arrives in one piece still hands its first screenful on alone.
-  const long = Array.from({ length: 1000 }, (_, i) => ({ i, pad: 'x'.repeat(1000) }))
-  const whole = await listed(pieces('[' + long.map((item) => JSON.stringify(item)).join(',\n') + ']', []))
-  assert.deepEqual(whole.all, long)
-  assert.deepEqual(whole.batches.flat(), long)
-  assert.ok(whole.batches.length >= 2 && whole.batches[0].length < 300, `first batch of ${whole.batches[0].length}`)
-  assert.deepEqual(await listed(pieces('[]', [1])), { all: [], batches: [] })
-  assert.deepEqual(await listed(pieces('[{"a":1}]', [])), { all: [{ a: 1 }], batches: [[{ a: 1 }]] })
-  for (const broken of ['{"a":1}', '[{"n":1},\n{"n"', '[{"n":1},\n{"n":2}']) {
-    const error = await listed(pieces(broken, [3])).then(() => 'resolved', (e) => e)
-    assert.equal(typeof error, 'string', `a broken list rejects with a text: ${broken}`)
-  }
+  // A list written one item per line reaches onItems as it arrives; the call answers the whole list.
+  answer = () => new Response(new ReadableStream({
+    start(controller) {
+      controller.enqueue(new TextEncoder().encode('[{"n":1},\n{"n"'))
+      controller.enqueue(new TextEncoder().encode(':2}]'))
+      controller.close()
+    },
+  }), { headers: { 'Content-Type': 'application/json' } })
+  const batches = []
+  const all = await ipc.invoke('plugin:sql|select', {}, {}, (batch) => batches.push(...JSON.parse(JSON.stringify(batch))))
+  assert.deepEqual(JSON.parse(JSON.stringify(all)), [{ n: 1 }, { n: 2 }])
+  assert.deepEqual(batches, [{ n: 1 }, { n: 2 }])
 
   // Every failure rejects with a plain string.
   const failures = [
@@ -170,21 +149,10 @@ async function deflatedMessages() {
   assert.deepEqual(await ipc.invoke('plugin:sql|select', {}), [{ n: '二' }])
   assert.equal(JSON.parse(sent.at(-1).split('\n')[1])['Quillane-Large-Answer'], 'hold-deflated')
 
-  const ascii = '[{"n":"\\u4e8c","pad":"' + 'x'.repeat(300000) + '"}]'
-  held = () => new Response(deflateRawSync(ascii), { headers: { 'Content-Type': 'application/json; charset=us-ascii' } })
-  const rows = await ipc.invoke('plugin:sql|select', {})
-  assert.equal(rows[0].n, '二')
-  assert.equal(rows[0].pad.length, 300000)
-
   held = () => new Response(deflateRawSync('[{"n":1},\n{"n":2}]'), { headers: { 'Content-Type': 'application/json; charset=us-ascii' } })
   const batches = []
   assert.deepEqual(JSON.parse(JSON.stringify(await ipc.invoke('plugin:sql|select', {}, {}, (batch) => batches.push(...batch)))), [{ n: 1 }, { n: 2 }])
   assert.deepEqual(JSON.parse(JSON.stringify(batches)), [{ n: 1 }, { n: 2 }], 'a held list reaches onItems too')
-
-  held = () => new Response(deflateRawSync(Buffer.from([5, 6])), { headers: { 'Content-Type': 'application/octet-stream' } })
-  const bytes = await ipc.invoke('plugin:fs|read_file', { path: 'a' })
-  assert.equal(Object.prototype.toString.call(bytes), '[object ArrayBuffer]')
-  assert.deepEqual([...new Uint8Array(bytes)], [5, 6])
 
   held = () => new Response(JSON.stringify('no answer is held under this name'), { status: 404 })
   assert.equal(await ipc.invoke('plugin:sql|select', {}).then(() => 'resolved', (e) => e), 'no answer is held under this name')
@@ -284,24 +252,6 @@ async function leadingRows() {
   assert.deepEqual(batches.flat(), long)
   assert.equal(fetched.at(-1), 'abcd.3', 'the one after the last is asked for and goes unread')
 
-  // Without onItems the call asks for no first rows; given them anyway, it answers the whole list.
-  fetched.length = 0
-  const whole = ipc.invoke('plugin:sql|select', {})
-  assert.equal(JSON.parse(sent.at(-1).split('\n')[1])['Quillane-Large-Answer'], 'hold-deflated')
-  await turns(() => fetched.length === 1)
-  release.abcd()
-  await turns(() => fetched.length === 2)
-  release['abcd.2']()
-  assert.deepEqual(JSON.parse(JSON.stringify(await whole)), long)
-
-  parts = { ...parts, 'abcd.2': () => new Response(JSON.stringify('database is locked'), { status: 400 }) }
-  fetched.length = 0
-  const failed = ipc.invoke('plugin:sql|select', {}, {}, () => {})
-  await turns(() => fetched.length === 1)
-  release.abcd()
-  await turns(() => fetched.length === 2)
-  release['abcd.2']()
-  assert.equal(await failed.then(() => 'resolved', (e) => e), 'database is locked')
 }
 
 async function dialogs() {

@@ -21,7 +21,6 @@ fs::path write(const fs::path& folder, const std::string& name, const std::strin
 // The scripts only mean something when a JavaScript engine runs them.
 TEST(PageScripts, BehaveAsThePageExpectsWhenRun) {
   const std::string node = QUILLANE_NODE;
-  if (node.empty() || node.ends_with("NOTFOUND")) GTEST_SKIP() << "node is not installed";
   const auto folder = fs::temp_directory_path() / ("quillane-scripts-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   const auto bridge = write(folder, "bridge.js", bridge_script("http://127.0.0.1:1/ipc/", "k3y"));
