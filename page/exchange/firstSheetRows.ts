@@ -5,7 +5,7 @@
 // as plain text and hand back a sheet of noise.
 import { read, type CellObject, type WorkSheet } from '@e965/xlsx'
 import { zipSync } from 'fflate'
-import { boundedPackageParts } from './boundedPackage'
+import { boundedPackageParts, lastSheetColumn, lastSheetRow, maxCellCharacters } from './boundedPackage'
 import { storedCellText } from './cellText'
 import { firstSheetCellRecords } from './biffCellRecords'
 import { compoundFileWorkbookStream } from './compoundFileStream'
@@ -44,27 +44,39 @@ function storedPackage(bytes: Uint8Array): Uint8Array {
 }
 
 /**
+ * The real indices of a sparse array, in order. A cell far out (a row of
+ * ten million, a column "FXSHRXW") leaves an array of that length with a
+ * few items, and a plain walk visits every index of it: minutes of a
+ * blocked page for a 1 KB file.
+ */
+const itemIndices = (items: readonly unknown[]) => Object.keys(items).map(Number)
+
+/**
  * The rows that hold cells, numbered from the first row with a value. The
  * file's own dimension record is not trusted: some writers leave it at "A1"
  * or stale, which would cut rows off, and a damaged one could span millions
- * of empty cells. Only cells that exist are visited.
+ * of empty cells. Only cells that exist are visited. A cell beyond the last
+ * row or column a sheet may have, or longer than a cell may be, is damage.
  */
 function usedRows(sheet: WorkSheet): SheetRow[] {
   const data = (sheet['!data'] ?? []) as (CellObject | undefined)[][]
   const rows: Array<{ index: number; cells: Map<number, string> }> = []
-  let top = Infinity
-  data.forEach((cellsOfRow, index) => {
+  for (const index of itemIndices(data)) {
+    if (index >= lastSheetRow) throw new Error(`a cell beyond row ${lastSheetRow}`)
+    const cellsOfRow = data[index]
+    if (!cellsOfRow) continue
     const cells = new Map<number, string>()
-    let used = false
-    cellsOfRow?.forEach((cell, column) => {
-      if (!cell || cell.t === 'z' || cell.v === undefined || cell.v === null) return
-      used = true
-      cells.set(column, storedCellText(cell).trim())
-    })
-    if (!used) return
-    top = Math.min(top, index)
-    rows.push({ index, cells })
-  })
+    for (const column of itemIndices(cellsOfRow)) {
+      if (column >= lastSheetColumn) throw new Error('a cell beyond column XFD')
+      const cell = cellsOfRow[column]
+      if (!cell || cell.t === 'z' || cell.v === undefined || cell.v === null) continue
+      const text = storedCellText(cell)
+      if (text.length > maxCellCharacters) throw new Error(`a cell of more than ${maxCellCharacters} characters`)
+      cells.set(column, text.trim())
+    }
+    if (cells.size > 0) rows.push({ index, cells })
+  }
+  const top = rows[0]?.index ?? 0
   return rows.map(({ index, cells }) => ({ row: index - top + 1, cells }))
 }
 
