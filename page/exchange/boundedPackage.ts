@@ -179,16 +179,13 @@ const endsTagName = (byte: number) =>
   byte === 0x20 || byte === 0x3e || byte === 0x2f || byte === 0x09 || byte === 0x0a || byte === 0x0d
 
 /**
- * The elements the scan looks at: rows, cells, the texts that hold one
- * cell's value (a shared or inline string, a value, a formula), of a
- * worksheet and of an OpenDocument sheet, which the reader takes as well.
+ * The elements the scan looks at: rows, cells, and the texts that hold one
+ * cell's value (a shared or inline string, a value, a formula).
  */
 type TagKind = 'row' | 'cell' | 'text' | 'value'
 const tagNames: Array<{ name: number[]; kind: TagKind }> = [
   { name: encoded('row'), kind: 'row' },
-  { name: encoded('table-row'), kind: 'row' },
   { name: encoded('c'), kind: 'cell' },
-  { name: encoded('table-cell'), kind: 'cell' },
   { name: encoded('si'), kind: 'text' },
   { name: encoded('is'), kind: 'text' },
   { name: encoded('v'), kind: 'value' },
@@ -379,6 +376,12 @@ function inflatePart(data: Uint8Array, entry: DirectoryEntry, scanner: PartScann
   return filled === out.length ? out : out.subarray(0, filled)
 }
 
+// Parts by which the reader takes a package for an OpenDocument or a Numbers
+// file rather than an Excel workbook. It repeats an OpenDocument cell as
+// often as the cell says, without bound (one cell repeated a hundred million
+// times blocks it for minutes), and the import offers neither kind.
+const otherSpreadsheetParts = new Set(['meta-inf/manifest.xml', 'objectdata.xml', 'index/document.iwa'])
+
 /**
  * The package's parts by name, inflated, once the package has passed every
  * bound: declared and actual inflated bytes, each part's CRC-32, and rows,
@@ -387,6 +390,9 @@ function inflatePart(data: Uint8Array, entry: DirectoryEntry, scanner: PartScann
  */
 export function boundedPackageParts(bytes: Uint8Array): Record<string, Uint8Array> {
   const entries = centralDirectory(bytes)
+  if (entries.some(({ name }) => otherSpreadsheetParts.has(name.replace(/^\/+/, '').toLowerCase()))) {
+    fail('an OpenDocument or Numbers package, not an Excel workbook')
+  }
   let declared = 0
   for (const entry of entries) {
     if (entry.method !== 0 && entry.method !== 8) fail(`compression method ${entry.method}`)

@@ -76,7 +76,7 @@ describe('hostile workbooks', () => {
     expect(result).toEqual({ ok: false, error: unreadable })
     expect(causes).toHaveLength(1)
     expect(causes[0]).toMatch(
-      /inflate to more than|inflates beyond its declared|holds more than (10000 rows|200000 cells)|beyond (row 1048576|column XFD)|of more than 32767 characters|fails its CRC-32 check/,
+      /inflate to more than|inflates beyond its declared|holds more than (10000 rows|200000 cells)|beyond (row 1048576|column XFD)|of more than 32767 characters|fails its CRC-32 check|not an Excel workbook/,
     )
   })
 })

@@ -94,6 +94,7 @@ describe('faults of the whole file', () => {
     ['a picture renamed to .xlsx', fixture('image-renamed.xlsx')],
     ['a ZIP archive without a workbook', fixture('not-a-workbook.xlsx')],
     ['a workbook saved with a password', fixture('password-protected.xls')],
+    ['an OpenDocument spreadsheet, not an Excel workbook', workbookOf([['学号', '姓名', '性别'], ['1', '许一', '女']], 'ods')],
     ['plain text with the right headers', new TextEncoder().encode('学号,姓名,性别\n1,许一,女\n')],
     ['no bytes at all', new Uint8Array()],
     ['a cut-off workbook', fixture('roster-mixed.xlsx').slice(0, 900)],

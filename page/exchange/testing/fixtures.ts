@@ -11,8 +11,8 @@ export function fixture(name: string): Uint8Array {
   return new Uint8Array(readFileSync(fileURLToPath(new URL(`../fixtures/${name}`, import.meta.url))))
 }
 
-/** An .xlsx (or an Excel 97 .xls) whose first sheet holds these rows; strings become text cells. */
-export function workbookOf(rows: (string | number | CellObject | null)[][], bookType: 'xlsx' | 'biff8' = 'xlsx'): Uint8Array {
+/** An .xlsx (or an Excel 97 .xls, an OpenDocument .ods) whose first sheet holds these rows; strings become text cells. */
+export function workbookOf(rows: (string | number | CellObject | null)[][], bookType: 'xlsx' | 'biff8' | 'ods' = 'xlsx'): Uint8Array {
   const book = utils.book_new()
   const sheet = utils.aoa_to_sheet(rows)
   utils.book_append_sheet(book, sheet, 'Sheet1')

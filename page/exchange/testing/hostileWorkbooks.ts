@@ -208,6 +208,30 @@ function genderFlippedBehindCrc(method: 0 | 8): Uint8Array {
   return zipOf([...workbookParts(), { ...part, crc: crc32(Buffer.from(sound)) }])
 }
 
+/** An OpenDocument spreadsheet of one row: the header and one cell that says it repeats `times` times. */
+export function repeatedCellSpreadsheet(times: number): Uint8Array {
+  const office = 'urn:oasis:names:tc:opendocument:xmlns'
+  const cells = ['学号', '姓名', '性别'].map((text) => `<table:table-cell office:value-type="string"><text:p>${text}</text:p></table:table-cell>`)
+  const repeated = `<table:table-cell table:number-columns-repeated="${times}" office:value-type="string"><text:p>男</text:p></table:table-cell>`
+  return zipOf([
+    stored('mimetype', 'application/vnd.oasis.opendocument.spreadsheet'),
+    stored(
+      'META-INF/manifest.xml',
+      `<?xml version="1.0" encoding="UTF-8"?><manifest:manifest xmlns:manifest="${office}:manifest:1.0">` +
+        '<manifest:file-entry manifest:full-path="/" manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/>' +
+        '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/></manifest:manifest>',
+    ),
+    stored('styles.xml', `<?xml version="1.0" encoding="UTF-8"?><office:document-styles xmlns:office="${office}:office:1.0"/>`),
+    stored(
+      'content.xml',
+      `<?xml version="1.0" encoding="UTF-8"?><office:document-content xmlns:office="${office}:office:1.0" ` +
+        `xmlns:table="${office}:table:1.0" xmlns:text="${office}:text:1.0" office:version="1.2"><office:body><office:spreadsheet>` +
+        `<table:table table:name="Sheet1"><table:table-row>${cells.join('')}</table:table-row>` +
+        `<table:table-row>${repeated}</table:table-row></table:table></office:spreadsheet></office:body></office:document-content>`,
+    ),
+  ])
+}
+
 export interface HostileWorkbook {
   name: string
   make: () => Uint8Array
@@ -248,4 +272,5 @@ export const hostileWorkbooks: HostileWorkbook[] = [
   },
   { name: 'a deflated sheet that fails its CRC-32 (every 男 made 女)', make: () => genderFlippedBehindCrc(8) },
   { name: 'a stored sheet that fails its CRC-32 (every 男 made 女)', make: () => genderFlippedBehindCrc(0) },
+  { name: 'an OpenDocument cell repeated 100 million times', make: () => repeatedCellSpreadsheet(100_000_000) },
 ]
