@@ -7,7 +7,7 @@
 // sizes smaller than what its data inflates to. Each part's CRC-32 is checked
 // as well: a damaged part can inflate without error to other values (every
 // student's gender flipped), and nothing else would notice.
-import { buf as crc32 } from 'crc-32'
+import CRC32 from 'crc-32'
 import { Inflate, strFromU8 } from 'fflate'
 
 /**
@@ -183,14 +183,24 @@ const endsTagName = (byte: number) =>
  * cell's value (a shared or inline string, a value, a formula).
  */
 type TagKind = 'row' | 'cell' | 'text' | 'value'
-const tagNames: Array<{ name: number[]; kind: TagKind }> = [
-  { name: encoded('row'), kind: 'row' },
-  { name: encoded('c'), kind: 'cell' },
-  { name: encoded('si'), kind: 'text' },
-  { name: encoded('is'), kind: 'text' },
-  { name: encoded('v'), kind: 'value' },
-  { name: encoded('f'), kind: 'value' },
-]
+type Tag = { kind: TagKind | 'other'; closing: boolean }
+const code = (char: string) => char.charCodeAt(0)
+
+/** The kind of the element named by the `length` bytes at `name`: "row", "c", "si" or "is", "v" or "f". */
+function kindOf(text: Uint8Array, name: number, length: number): Tag['kind'] {
+  const first = text[name]
+  const second = text[name + 1]
+  switch (length) {
+    case 1:
+      return first === code('c') ? 'cell' : first === code('v') || first === code('f') ? 'value' : 'other'
+    case 2:
+      return (first === code('s') && second === code('i')) || (first === code('i') && second === code('s')) ? 'text' : 'other'
+    case 3:
+      return first === code('r') && second === code('o') && text[name + 2] === code('w') ? 'row' : 'other'
+    default:
+      return 'other'
+  }
+}
 
 /** Whether the bytes at `open` start (or, cut off at `end`, may start) a CDATA section. */
 function startsCdata(text: Uint8Array, open: number, end: number): boolean {
@@ -198,23 +208,19 @@ function startsCdata(text: Uint8Array, open: number, end: number): boolean {
   return true
 }
 
-type Tag = { kind: TagKind | 'other'; closing: boolean }
-
 function tagAt(text: Uint8Array, open: number, end: number): Tag | 'cut' {
   let name = open + 1
   const closing = name < end && text[name] === slash
   if (closing) name++
-  let prefixEnd = name
-  while (prefixEnd < end && isNameByte(text[prefixEnd])) prefixEnd++
-  if (prefixEnd === end) return 'cut'
-  if (text[prefixEnd] === colon && prefixEnd > name) name = prefixEnd + 1
-  for (const candidate of tagNames) {
-    if (name + candidate.name.length >= end) return 'cut'
-    if (candidate.name.every((byte, i) => text[name + i] === byte) && endsTagName(text[name + candidate.name.length])) {
-      return { kind: candidate.kind, closing }
-    }
+  let nameEnd = name
+  while (nameEnd < end && isNameByte(text[nameEnd])) nameEnd++
+  if (nameEnd < end && text[nameEnd] === colon && nameEnd > name) {
+    name = nameEnd + 1
+    nameEnd = name
+    while (nameEnd < end && isNameByte(text[nameEnd])) nameEnd++
   }
-  return { kind: 'other', closing }
+  if (nameEnd === end) return 'cut'
+  return { kind: endsTagName(text[nameEnd]) ? kindOf(text, name, nameEnd - name) : 'other', closing }
 }
 
 /**
@@ -232,6 +238,9 @@ class PartScanner {
   private inTag = false
   private inCell = false
   private inCdata = false
+  /** The last ">" found, and how far the search for it has looked. */
+  private close = -1
+  private searchedTo = 0
   /** Closing brackets just before, in a CDATA section. */
   private brackets = 0
   private characters = 0
@@ -254,11 +263,10 @@ class PartScanner {
       if (this.inTag) {
         // Every "<" is looked at, even one inside a tag: the reader's own
         // patterns find cells there too, so none may pass uncounted.
-        let close = at
-        while (close < open && arrived[close] !== greaterThan) close++
-        if (close === end) break
+        const close = this.closeFrom(arrived, at)
+        if (close < 0 && open === end) break
         this.inTag = false
-        at = close < open ? close + 1 : open
+        at = close >= 0 && close < open ? close + 1 : open
         continue
       }
       if (this.inCell) this.countText(arrived, at, open)
@@ -288,6 +296,19 @@ class PartScanner {
     this.at = end
   }
 
+  /**
+   * The first ">" at or after `at`, or -1 while none has arrived. The last
+   * one found is kept, so that many "<" before one ">" cost one search.
+   */
+  private closeFrom(text: Uint8Array, at: number): number {
+    if (this.close < at) {
+      const found = text.indexOf(greaterThan, Math.max(at, this.searchedTo))
+      this.close = found
+      this.searchedTo = found < 0 ? text.length : found
+    }
+    return this.close
+  }
+
   private onTag({ kind, closing }: Tag): void {
     if (kind === 'row') {
       if (!closing && ++this.rows > maxSheetRows) fail(`${this.name} holds more than ${maxSheetRows} rows`)
@@ -302,22 +323,28 @@ class PartScanner {
   }
 
   private countText(text: Uint8Array, from: number, to: number): void {
+    // Kept in locals through the loop: it runs once for every byte of a cell's text.
+    let { characters, entity } = this
     for (let i = from; i < to; i++) {
       const byte = text[i]
-      if (this.entity >= 0) {
+      if (entity >= 0) {
         if (byte === semicolon) {
-          this.entity = -1
+          entity = -1
           continue
         }
-        if (isEntityByte(byte) && this.entity < longestEntity) {
-          this.entity++
+        if (isEntityByte(byte) && entity < longestEntity) {
+          entity++
           continue
         }
-        this.endEntity()
+        // An "&" that started no entity: the bytes after it were plain text.
+        characters += entity
+        entity = -1
       }
-      if (byte === ampersand) this.entity = 0
-      this.characters += codeUnits(byte)
+      if (byte === ampersand) entity = 0
+      characters += codeUnits(byte)
     }
+    this.characters = characters
+    this.entity = entity
     this.checkCharacters()
   }
 
@@ -364,7 +391,7 @@ function inflatePart(data: Uint8Array, entry: DirectoryEntry, scanner: PartScann
     if (filled + chunk.length > out.length) fail(`${entry.name} inflates beyond its declared ${entry.size} bytes`)
     out.set(chunk, filled)
     filled += chunk.length
-    crc = crc32(chunk, crc)
+    crc = CRC32.buf(chunk, crc)
     scanner?.feed(out, filled, final)
   })
   for (let at = 0; at < data.length; at += inflateStep) {
@@ -409,7 +436,7 @@ export function boundedPackageParts(bytes: Uint8Array): Record<string, Uint8Arra
     const scanner = /\.xml$/i.test(entry.name) ? new PartScanner(entry.name) : undefined
     if (entry.method === 8) parts[entry.name] = inflatePart(data, entry, scanner)
     else {
-      checkCrc(entry, crc32(data))
+      checkCrc(entry, CRC32.buf(data))
       scanner?.feed(data, data.length, true)
       parts[entry.name] = data.slice()
     }

@@ -43,13 +43,30 @@ function storedPackage(bytes: Uint8Array): Uint8Array {
   return zipSync(boundedPackageParts(bytes), { level: 0 })
 }
 
+// Arrays up to this length are walked index by index, which is quicker than
+// listing their keys and costs little even where most indices are holes.
+const denseWalkLimit = 1024
+
 /**
- * The real indices of a sparse array, in order. A cell far out (a row of
- * ten million, a column "FXSHRXW") leaves an array of that length with a
- * few items, and a plain walk visits every index of it: minutes of a
- * blocked page for a 1 KB file.
+ * Visits the items of an array that may be sparse, in index order, at a cost
+ * bound by its real items. A cell far out (a row of ten million, a column
+ * "FXSHRXW") leaves an array of that length with a few items, and a plain
+ * walk visits every index of it: minutes of a blocked page for a 1 KB file.
  */
-const itemIndices = (items: readonly unknown[]) => Object.keys(items).map(Number)
+function forEachItem<T>(items: readonly (T | undefined)[], visit: (item: T, index: number) => void): void {
+  if (items.length <= denseWalkLimit) {
+    for (let index = 0; index < items.length; index++) {
+      const item = items[index]
+      if (item !== undefined && item !== null) visit(item, index)
+    }
+    return
+  }
+  for (const key of Object.keys(items)) {
+    const index = Number(key)
+    const item = items[index]
+    if (item !== undefined && item !== null) visit(item, index)
+  }
+}
 
 /**
  * The rows that hold cells, numbered from the first row with a value. The
@@ -61,21 +78,18 @@ const itemIndices = (items: readonly unknown[]) => Object.keys(items).map(Number
 function usedRows(sheet: WorkSheet): SheetRow[] {
   const data = (sheet['!data'] ?? []) as (CellObject | undefined)[][]
   const rows: Array<{ index: number; cells: Map<number, string> }> = []
-  for (const index of itemIndices(data)) {
+  forEachItem(data, (cellsOfRow, index) => {
     if (index >= lastSheetRow) throw new Error(`a cell beyond row ${lastSheetRow}`)
-    const cellsOfRow = data[index]
-    if (!cellsOfRow) continue
     const cells = new Map<number, string>()
-    for (const column of itemIndices(cellsOfRow)) {
+    forEachItem(cellsOfRow, (cell, column) => {
       if (column >= lastSheetColumn) throw new Error('a cell beyond column XFD')
-      const cell = cellsOfRow[column]
-      if (!cell || cell.t === 'z' || cell.v === undefined || cell.v === null) continue
+      if (cell.t === 'z' || cell.v === undefined || cell.v === null) return
       const text = storedCellText(cell)
       if (text.length > maxCellCharacters) throw new Error(`a cell of more than ${maxCellCharacters} characters`)
       cells.set(column, text.trim())
-    }
+    })
     if (cells.size > 0) rows.push({ index, cells })
-  }
+  })
   const top = rows[0]?.index ?? 0
   return rows.map(({ index, cells }) => ({ row: index - top + 1, cells }))
 }
