@@ -154,7 +154,7 @@ describe('importing from a workbook', () => {
     expect(await classPage.importDialog.textContent()).toContain('已选择：not-a-workbook.xlsx')
   })
 
-  describe('workbooks far larger inside than any roster', () => {
+  describe('workbooks far larger inside than any roster, or damaged within', () => {
     let folder: string
     beforeAll(() => {
       folder = mkdtempSync(join(tmpdir(), 'quillane-hostile-'))
