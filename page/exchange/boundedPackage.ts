@@ -261,8 +261,8 @@ class PartScanner {
       const found = arrived.indexOf(lessThan, at)
       const open = found < 0 ? end : found
       if (this.inTag) {
-        // Every "<" is looked at, even one inside a tag: the reader's own
-        // patterns find cells there too, so none may pass uncounted.
+        // Every "<" is looked at, even one before the tag's ">": the reader's
+        // own patterns find cells there too, so none may pass uncounted.
         const close = this.closeFrom(arrived, at)
         if (close < 0 && open === end) break
         this.inTag = false
@@ -290,7 +290,8 @@ class PartScanner {
       }
       this.endEntity()
       this.onTag(tag)
-      this.inTag = true
+      // Markup is no text: inside a cell the count goes on after the tag's ">".
+      this.inTag = this.inCell
       at = open + 1
     }
     this.at = end
