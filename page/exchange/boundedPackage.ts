@@ -162,6 +162,11 @@ const colon = 0x3a
 const ampersand = 0x26
 const semicolon = 0x3b
 const closeBracket = 0x5d
+const underscore = 0x5f
+const isHexByte = (byte: number) => (byte >= 0x30 && byte <= 0x39) || (byte >= 0x41 && byte <= 0x46) || (byte >= 0x61 && byte <= 0x66)
+/** Whether the seven bytes at `at` are an escaped character, "_x" four hex digits "_". */
+const isEscape = (text: Uint8Array, at: number) =>
+  text[at] === underscore && (text[at + 1] === 0x78 || text[at + 1] === 0x58) && [2, 3, 4, 5].every((i) => isHexByte(text[at + i]))
 const cdataStart = encoded('<![CDATA[')
 const isNameByte = (byte: number) =>
   (byte >= 0x61 && byte <= 0x7a) ||
@@ -171,8 +176,6 @@ const isNameByte = (byte: number) =>
   byte === 0x2d ||
   byte === 0x2e
 const isEntityByte = (byte: number) => isNameByte(byte) || byte === 0x23
-// Longer than any entity the reader decodes ("&#x0010FFFF;"): past it the bytes are plain text.
-const longestEntity = 12
 // UTF-16 code units a byte of UTF-8 adds: continuation bytes none, the start of a four-byte sequence a surrogate pair.
 const codeUnits = (byte: number) => ((byte & 0xc0) === 0x80 ? 0 : byte >= 0xf0 ? 2 : 1)
 const endsTagName = (byte: number) =>
@@ -244,6 +247,8 @@ class PartScanner {
   /** Closing brackets just before, in a CDATA section. */
   private brackets = 0
   private characters = 0
+  /** Where the text being counted began: after the last tag's ">". */
+  private textStart = 0
   /** Bytes after an "&" that may still end in ";", or -1 outside an entity. */
   private entity = -1
 
@@ -267,6 +272,7 @@ class PartScanner {
         if (close < 0 && open === end) break
         this.inTag = false
         at = close >= 0 && close < open ? close + 1 : open
+        this.textStart = at
         continue
       }
       if (this.inCell) this.countText(arrived, at, open)
@@ -333,7 +339,7 @@ class PartScanner {
           entity = -1
           continue
         }
-        if (isEntityByte(byte) && entity < longestEntity) {
+        if (isEntityByte(byte)) {
           entity++
           continue
         }
@@ -343,6 +349,8 @@ class PartScanner {
       }
       if (byte === ampersand) entity = 0
       characters += codeUnits(byte)
+      // "_x000D_" and the like: the reader decodes an escape of seven bytes to one character.
+      if (byte === underscore && i - 6 >= this.textStart && isEscape(text, i - 6)) characters -= 6
     }
     this.characters = characters
     this.entity = entity
