@@ -3,7 +3,8 @@
 // million equal rows, many parts of 99 MB each, a million small rows, and
 // the same kinds with sizes that lie, or under the byte bound but past the
 // row or cell bound; and small ones that are damaged within: a cell far
-// out, a cell of millions of characters, a part whose checksum fails.
+// out, a cell of millions of characters, a part whose checksum fails, an
+// OpenDocument cell that says it repeats a hundred million times.
 // Repeated content is deflated once and its compressed form repeated, so
 // making one never holds the inflated text.
 import { constants, crc32, deflateRawSync } from 'node:zlib'
