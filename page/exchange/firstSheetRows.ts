@@ -5,7 +5,7 @@
 // as plain text and hand back a sheet of noise.
 import { read, type CellObject, type WorkSheet } from '@e965/xlsx'
 import { zipSync } from 'fflate'
-import { boundedPackageParts } from './boundedPackage'
+import { boundedPackageParts, lastSheetColumn, lastSheetRow, maxCellCharacters } from './boundedPackage'
 import { storedCellText } from './cellText'
 import { firstSheetCellRecords } from './biffCellRecords'
 import { compoundFileWorkbookStream } from './compoundFileStream'
@@ -43,28 +43,54 @@ function storedPackage(bytes: Uint8Array): Uint8Array {
   return zipSync(boundedPackageParts(bytes), { level: 0 })
 }
 
+// Arrays up to this length are walked index by index, which is quicker than
+// listing their keys and costs little even where most indices are holes.
+const denseWalkLimit = 1024
+
+/**
+ * Visits the items of an array that may be sparse, in index order, at a cost
+ * bound by its real items. A cell far out (a row of ten million, a column
+ * "FXSHRXW") leaves an array of that length with a few items, and a plain
+ * walk visits every index of it: minutes of a blocked page for a 1 KB file.
+ */
+function forEachItem<T>(items: readonly (T | undefined)[], visit: (item: T, index: number) => void): void {
+  if (items.length <= denseWalkLimit) {
+    for (let index = 0; index < items.length; index++) {
+      const item = items[index]
+      if (item !== undefined && item !== null) visit(item, index)
+    }
+    return
+  }
+  for (const key of Object.keys(items)) {
+    const index = Number(key)
+    const item = items[index]
+    if (item !== undefined && item !== null) visit(item, index)
+  }
+}
+
 /**
  * The rows that hold cells, numbered from the first row with a value. The
  * file's own dimension record is not trusted: some writers leave it at "A1"
  * or stale, which would cut rows off, and a damaged one could span millions
- * of empty cells. Only cells that exist are visited.
+ * of empty cells. Only cells that exist are visited. A cell beyond the last
+ * row or column a sheet may have, or longer than a cell may be, is damage.
  */
 function usedRows(sheet: WorkSheet): SheetRow[] {
   const data = (sheet['!data'] ?? []) as (CellObject | undefined)[][]
   const rows: Array<{ index: number; cells: Map<number, string> }> = []
-  let top = Infinity
-  data.forEach((cellsOfRow, index) => {
+  forEachItem(data, (cellsOfRow, index) => {
+    if (index >= lastSheetRow) throw new Error(`a cell beyond row ${lastSheetRow}`)
     const cells = new Map<number, string>()
-    let used = false
-    cellsOfRow?.forEach((cell, column) => {
-      if (!cell || cell.t === 'z' || cell.v === undefined || cell.v === null) return
-      used = true
-      cells.set(column, storedCellText(cell).trim())
+    forEachItem(cellsOfRow, (cell, column) => {
+      if (column >= lastSheetColumn) throw new Error('a cell beyond column XFD')
+      if (cell.t === 'z' || cell.v === undefined || cell.v === null) return
+      const text = storedCellText(cell)
+      if (text.length > maxCellCharacters) throw new Error(`a cell of more than ${maxCellCharacters} characters`)
+      cells.set(column, text.trim())
     })
-    if (!used) return
-    top = Math.min(top, index)
-    rows.push({ index, cells })
+    if (cells.size > 0) rows.push({ index, cells })
   })
+  const top = rows[0]?.index ?? 0
   return rows.map(({ index, cells }) => ({ row: index - top + 1, cells }))
 }
 

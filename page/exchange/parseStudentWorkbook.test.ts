@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest'
 import { parseStudentWorkbook } from './parseStudentWorkbook'
 import { plainNumberText } from './cellText'
 import { fixture, withCellMoved, workbookOf } from './testing/fixtures'
+import { rosterOfStringItems } from './testing/hostileWorkbooks'
 
 const unreadable = '无法解析该文件，请确认为有效的 Excel 文件'
 
@@ -93,6 +94,7 @@ describe('faults of the whole file', () => {
     ['a picture renamed to .xlsx', fixture('image-renamed.xlsx')],
     ['a ZIP archive without a workbook', fixture('not-a-workbook.xlsx')],
     ['a workbook saved with a password', fixture('password-protected.xls')],
+    ['an OpenDocument spreadsheet, not an Excel workbook', workbookOf([['学号', '姓名', '性别'], ['1', '许一', '女']], 'ods')],
     ['plain text with the right headers', new TextEncoder().encode('学号,姓名,性别\n1,许一,女\n')],
     ['no bytes at all', new Uint8Array()],
     ['a cut-off workbook', fixture('roster-mixed.xlsx').slice(0, 900)],
@@ -162,6 +164,37 @@ describe('cell values', () => {
     expect(result).toMatchObject({
       ok: true,
       value: { rows: [{ studentNo: '1' }], errors: [{ row: 1048576, reason: '学号不能为空' }] },
+    })
+  })
+
+  // Text the host would refuse or should not keep fails its own row, before 确认导入 is offered.
+  describe('text that cannot be stored', () => {
+    const roster = (studentNo: string, name: string, kind: 'xlsx' | 'biff8') =>
+      workbookOf([['学号', '姓名', '性别'], ['S1', '许一', '女'], [studentNo, name, '男']], kind)
+    it.each([
+      ['a lone surrogate in a name (.xls)', roster('2', '张\ud800三', 'biff8'), '姓名含有无法保存的字符'],
+      ['a lone low surrogate in a number (.xls)', roster('2\udc00', '张三', 'biff8'), '学号含有无法保存的字符'],
+      ['NUL in a name', roster('2', '张\u0000三', 'xlsx'), '姓名含有无法保存的字符'],
+      ['ESC in a number', roster('2\u001b', '张三', 'xlsx'), '学号含有无法保存的字符'],
+      ['a carriage return in a name', roster('2', '张\r三', 'xlsx'), '姓名含有无法保存的字符'],
+      ['a C1 control in a name', roster('2', '张\u0085三', 'xlsx'), '姓名含有无法保存的字符'],
+      [
+        'an entity of a lone surrogate (shared string)',
+        rosterOfStringItems([['<t>S1</t>', '<t>许一</t>', '<t>女</t>'], ['<t>2</t>', '<t>张&#xD800;三</t>', '<t>男</t>']], true),
+        '姓名含有无法保存的字符',
+      ],
+    ])('%s: an error of its row', (_, bytes, reason) => {
+      expect(parsed(bytes)).toEqual({
+        rows: [{ studentNo: 'S1', name: '许一', gender: 'female', heightCm: null, score: null }],
+        errors: [{ row: 3, reason }],
+      })
+    })
+
+    it.each([
+      ['a tab and a line feed', '张\t三\n四'],
+      ['a surrogate pair', '张😀三'],
+    ])('%s inside a name are kept', (_, name) => {
+      expect(parsed(roster('2', name, 'xlsx')).rows[1]).toMatchObject({ studentNo: '2', name })
     })
   })
 

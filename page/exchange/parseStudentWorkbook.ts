@@ -14,6 +14,11 @@ const genders: Record<string, Gender> = { 男: 'male', 女: 'female' }
 // Sign, digits with an optional point, optional exponent: what a teacher types as a number.
 const decimalNumber = /^[+-]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][+-]?\d+)?$/
 
+// Text the host cannot store: a lone surrogate (not UTF-8 at all), and control
+// characters other than tab and line feed, which are no part of a name.
+// eslint-disable-next-line no-control-regex
+const unstorable = /[\u0000-\u0008\u000b-\u001f\u007f-\u009f]|[\ud800-\udfff]/u
+
 /** The text's value when it reads wholly as a finite decimal number. */
 function readNumber(text: string): number | undefined {
   if (!decimalNumber.test(text)) return undefined
@@ -64,6 +69,8 @@ function checkRow(cells: Map<number, string>, columns: Map<string, number>): Row
     score = value
   }
 
+  if (unstorable.test(studentNo)) return { ok: false, reason: '学号含有无法保存的字符' }
+  if (unstorable.test(name)) return { ok: false, reason: '姓名含有无法保存的字符' }
   return { ok: true, student: { studentNo, name, gender, heightCm, score } }
 }
 

@@ -11,12 +11,12 @@ export function fixture(name: string): Uint8Array {
   return new Uint8Array(readFileSync(fileURLToPath(new URL(`../fixtures/${name}`, import.meta.url))))
 }
 
-/** An .xlsx whose first sheet holds these rows; strings become text cells. */
-export function workbookOf(rows: (string | number | CellObject | null)[][]): Uint8Array {
+/** An .xlsx (or an Excel 97 .xls, an OpenDocument .ods) whose first sheet holds these rows; strings become text cells. */
+export function workbookOf(rows: (string | number | CellObject | null)[][], bookType: 'xlsx' | 'biff8' | 'ods' = 'xlsx'): Uint8Array {
   const book = utils.book_new()
   const sheet = utils.aoa_to_sheet(rows)
   utils.book_append_sheet(book, sheet, 'Sheet1')
-  return new Uint8Array(write(book, { type: 'array', bookType: 'xlsx' }) as ArrayBuffer)
+  return new Uint8Array(write(book, { type: 'array', bookType }) as ArrayBuffer)
 }
 
 /** The workbook with one cell reference of its first sheet rewritten, as a damaged file might have it. */

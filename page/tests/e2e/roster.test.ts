@@ -150,7 +150,7 @@ describe('importing from a workbook', () => {
     expect(await classPage.importDialog.textContent()).toContain('已选择：not-a-workbook.xlsx')
   })
 
-  describe('workbooks far larger inside than any roster', () => {
+  describe('workbooks far larger inside than any roster, or damaged within', () => {
     let folder: string
     beforeAll(() => {
       folder = mkdtempSync(join(tmpdir(), 'quillane-hostile-'))
@@ -181,6 +181,14 @@ describe('importing from a workbook', () => {
       expect(listed).toHaveLength(101)
       expect(listed[99]).toBe('第 101 行：性别「M」无效，只能填男或女')
       expect(listed[100]).toBe('另有 2400 行错误未显示')
+    })
+
+    it('lists a name the host cannot store as the error of its row, before any import', async () => {
+      const rows = Array.from({ length: 40 }, (_, i) => [String(i + 1), `学生${i + 1}`, '女'])
+      await pick('lone-surrogate.xls', workbookOf([['学号', '姓名', '性别'], ...rows, ['41', '张\ud800三', '男']], 'biff8'))
+      await classPage.importDialog.getByText('解析到 40 行有效数据，1 行存在错误').waitFor()
+      expect(await classPage.importErrors.allTextContents()).toEqual(['第 42 行：姓名含有无法保存的字符'])
+      expect(await classPage.confirmImportButton.count()).toBe(0)
     })
   })
 
