@@ -257,11 +257,11 @@ Outcome<> restore_backup(sqlite3* db, const AdmittedFile& source, const Migratio
   {
     OwnedDatabase file;
     if (auto opened = open_backup(*path, file, limiter); !opened) return opened;
-    if (auto read = read_backup(file.db, copy.db, list, *versions); !read) {
-      if (limiter.stopped()) return Failure{"the restore was stopped: the program is closing"};
-      if (limiter.out_of_time()) return not_a_backup("reading it takes longer than a backup of this program does");
-      return not_a_backup(std::move(read).failure());
-    }
+    auto read = read_backup(file.db, copy.db, list, *versions);
+    // The progress handler ends a long statement; this, a run of short ones.
+    if (limiter.stopped()) return Failure{"the restore was stopped: the program is closing"};
+    if (limiter.out_of_time()) return not_a_backup("reading it takes longer than a backup of this program does");
+    if (!read) return not_a_backup(std::move(read).failure());
   }
   if (auto written = write_into(db, copy.db, versions->back()); !written) return written;
   // The restored data goes into the database file itself, not only into its log.
