@@ -128,10 +128,10 @@ Outcome<> readable_by_the_page(sqlite3* db, const SchemaShape& tables) {
       const std::string name = column.substr(0, name_end);
       const std::string type = column.substr(name_end + 1, column.find('|', name_end + 1) - name_end - 1);
       const std::string quoted = quoted_name(name);
-      const std::string rule = storage_rule(quoted, type) + " AND (typeof(" + quoted + ") <> 'integer' OR " +
-                               quoted + " BETWEEN -?1 AND ?1)";
-      auto broken = any_row(db, "SELECT 1 FROM main." + quoted_name(table.name) + " WHERE NOT (" + rule + ") LIMIT 1",
-                            largest_page_integer);
+      std::string query = "SELECT 1 FROM main." + quoted_name(table.name) + " WHERE NOT (";
+      query.append(storage_rule(quoted, type)).append(" AND (typeof(").append(quoted).append(") <> 'integer' OR ");
+      query.append(quoted).append(" BETWEEN -?1 AND ?1)) LIMIT 1");
+      auto broken = any_row(db, query, largest_page_integer);
       if (!broken) return Failure{std::move(broken).failure()};
       if (*broken) return Failure{"column " + table.name + "." + name + " holds a value the program cannot read"};
     }
