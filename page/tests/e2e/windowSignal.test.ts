@@ -107,8 +107,9 @@ describe('a signal while the program restores a backup with SQL of its own', () 
 
         await window.press('设置')
         await window.pressToOpen('从备份还原', { role: 'file chooser' })
-        await window.key('ctrl+l')
-        await window.fill({ role: 'text', field: 'text', name: '' }, hostile)
+        // The backup lies in the home folder; clicking beats typing, which the chooser's completion races.
+        await window.click({ role: 'label', name: 'Home' })
+        await window.click({ role: 'table cell', name: 'hostile.db' })
         await window.key('Return')
         await window.waitUntilGone({ role: 'file chooser' })
         await window.waitFor({ role: 'dialog', name: '确认还原' })
