@@ -163,6 +163,12 @@ TEST_F(RestoreTest, TakesOnlyWhatThePageCanReadAndRunsNoneOfTheBackupsOwnSql) {
        {without("students", "REFERENCES classes(id) ON DELETE CASCADE"),
         "INSERT INTO students (class_id, student_no, name, gender) VALUES (99, '02', '李四', 'female')"},
        refused},
+      {"a student number twice in a class, its UNIQUE gone",
+       {"PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, ',' || char(13, 10) || "
+        "'  UNIQUE (class_id, student_no)', '') WHERE name = 'students'; "
+        "DELETE FROM sqlite_master WHERE name = 'sqlite_autoindex_students_1'; PRAGMA writable_schema = OFF",
+        "VACUUM", "INSERT INTO students (class_id, student_no, name, gender) VALUES (1, '01', '重号', 'female')"},
+       refused},
       {"a hot journal beside it", {"hot journal"}, refused},
       {"tables without their CHECKs whose rows keep them", {without("classes", "CHECK (row_count BETWEEN 1 AND 15)")},
        "备份里的班"},
