@@ -8,7 +8,7 @@ import { join } from 'node:path'
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { until } from '../testing/program'
 import { startXvfb, type VirtualDisplay } from '../testing/xvfb'
-import { endlessLedgerTrigger } from '../integration/testing/hostileBackups'
+import { endlessLedgerTrigger } from '../testing/hostileBackups'
 import {
   program,
   startProgram,

@@ -9,7 +9,7 @@ import { backupDatabase, restoreDatabase } from '../../data/backup'
 import { listClasses } from '../../data/classRepository'
 import { listStudents } from '../../data/studentRepository'
 import { addStudents, makeClass, rowsOf, unwrap } from './testing/fixtures'
-import { bentCopy, dropClause, endlessLedgerTrigger, sqlite3 } from './testing/hostileBackups'
+import { bentCopy, dropClause, endlessLedgerTrigger, sqlite3 } from '../testing/hostileBackups'
 import { useTestHost } from './testing/testHostSession'
 
 const host = useTestHost()

@@ -8,7 +8,7 @@ import { afterAll, expect, it } from 'vitest'
 import { backupDatabase, restoreDatabase } from '../../data/backup'
 import { until } from '../testing/program'
 import { makeClass, unwrap } from './testing/fixtures'
-import { bentCopy, endlessLedgerTrigger, sqlite3 } from './testing/hostileBackups'
+import { bentCopy, endlessLedgerTrigger, sqlite3 } from '../testing/hostileBackups'
 import { startTestHostSession } from './testing/testHostSession'
 
 const scratch = mkdtempSync(join(tmpdir(), 'quillane-restore-signal-'))
