@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <utility>
+#include <vector>
 
 #include "core/bridge/system_error_text.hpp"
 #include "core/plugins/file_descriptor.hpp"
 #include "core/plugins/whole_file.hpp"
 #include "core/sql/migration_runner.hpp"
+#include "core/sql/restored_copy.hpp"
 #include "core/sql/schema_versions.hpp"
 #include "core/sql/sql_texts.hpp"
 #include "core/sql/statement.hpp"
@@ -88,50 +91,61 @@ bool needs_a_writable_medium(int code) {
   return primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY;
 }
 
-// Opens the backup read-only. A file whose header asks for a write-ahead log
-// needs a writable folder to read even its first page (SQLite makes the log's
-// index beside it); on a medium that cannot be written it is opened as a
-// file that nothing changes, which reads what the file itself holds.
-Outcome<> open_backup(const std::filesystem::path& file, OwnedDatabase& opened) {
+// Opens the backup read-only, bounded by limiter. A file whose header asks
+// for a write-ahead log needs a writable folder to read even its first page
+// (SQLite makes the log's index beside it); on a medium that cannot be
+// written it is opened as a file that nothing changes, which reads what the
+// file itself holds. A file beside a rollback journal of an unfinished write
+// is refused: read as it lies it holds half of that write, and rolling it back
+// would write to the teacher's file.
+Outcome<> open_backup(const std::filesystem::path& file, OwnedDatabase& opened, RestoreLimiter& limiter) {
   if (sqlite3_open_v2(file.c_str(), &opened.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
     return not_a_backup(sql_texts::database_error(opened.db));
   sqlite3_extended_result_codes(opened.db, 1);
+  limiter.bound_reading(opened.db);
   const int probed = sqlite3_exec(opened.db, "SELECT COUNT(*) FROM sqlite_master", nullptr, nullptr, nullptr);
   if (probed == SQLITE_OK) return {};
+  if (probed == SQLITE_READONLY_ROLLBACK) return not_a_backup("an unfinished write lies beside it in its journal");
   if (!needs_a_writable_medium(probed)) return not_a_backup(sql_texts::database_error(opened.db));
   sqlite3_close(std::exchange(opened.db, nullptr));
   if (sqlite3_open_v2(file_uri(file, "immutable=1").c_str(), &opened.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
                       nullptr) != SQLITE_OK)
     return not_a_backup(sql_texts::database_error(opened.db));
+  sqlite3_extended_result_codes(opened.db, 1);
+  limiter.bound_reading(opened.db);
   return {};
 }
 
-// The backup, read into a database of its own in memory and checked there.
-Outcome<> read_backup(const AdmittedFile& source, sqlite3* copy) {
-  auto path = picked_file(source);
-  if (!path) return Failure{std::move(path).failure()};
-  OwnedDatabase file;
-  if (auto opened = open_backup(*path, file); !opened) return opened;
-  if (auto copied = copy_database(file.db, copy, "main"); !copied) return not_a_backup(std::move(copied).failure());
-  auto check = first_text(copy, "PRAGMA quick_check");
-  if (!check) return not_a_backup(std::move(check).failure());
-  if (*check != "ok") return not_a_backup("the file is damaged: " + *check);
-  return {};
-}
+// The backup's rows, checked, in copy: a private database of this program's
+// current schema. Every failure here lies in the backup.
+Outcome<> read_backup(sqlite3* file, sqlite3* copy, const MigrationList& list,
+                      const std::vector<SchemaShape>& versions) {
+  // One read transaction: the rows all come from one state of the file.
+  if (auto begun = execute_all(file, "BEGIN"); !begun) return begun;
+  auto check = first_text(file, "PRAGMA quick_check");
+  if (!check) return Failure{std::move(check).failure()};
+  if (*check != "ok") return Failure{"the file is damaged: " + *check};
 
-std::string quoted(const std::string& name) {
-  std::string text = "\"";
-  for (const char c : name) text.append(c == '"' ? "\"\"" : std::string(1, c));
-  return text + "\"";
-}
-
-std::string column_list(const TableShape& table) {
-  std::string list;
-  for (const auto& column : table.columns) {
-    if (!list.empty()) list += ", ";
-    list += quoted(column.substr(0, column.find('|')));
+  // Its tables must be those of a version this program has written.
+  std::optional<std::size_t> version;
+  for (std::size_t at = 0; at < versions.size(); ++at) {
+    auto shape = shape_of(file, versions[at]);
+    if (!shape) return Failure{std::move(shape).failure()};
+    if (*shape == versions[at]) version = at;
   }
-  return list;
+  if (!version) return Failure{"its tables are not those of any schema version of this program"};
+  if (auto copied = copy_rows(file, copy, list, *version, versions[*version]); !copied)
+    return Failure{"its rows do not fit the tables: " + std::move(copied).failure()};
+  // An older backup is brought up to the current schema before anything uses it.
+  if (auto migrated = run_migrations(copy, list); !migrated) return migrated;
+  const SchemaShape& current = versions.back();
+  auto shape = shape_of(copy, current);
+  if (!shape) return Failure{std::move(shape).failure()};
+  if (*shape != current) return Failure{"its migrated tables are not those of the current schema"};
+  auto broken = first_text(copy, "SELECT COUNT(*) FROM pragma_foreign_key_check");
+  if (!broken) return Failure{std::move(broken).failure()};
+  if (*broken != "0") return Failure{"rows refer to rows that are not there"};
+  return readable_by_the_page(copy, current);
 }
 
 Outcome<> run(sqlite3* db, const std::string& sql) { return execute_all(db, sql.c_str()); }
@@ -144,15 +158,15 @@ Outcome<> replace_rows(sqlite3* db, const SchemaShape& tables) {
   if (auto deferred = run(db, "PRAGMA defer_foreign_keys = ON"); !deferred) return deferred;
   std::string names;
   for (auto it = tables.rbegin(); it != tables.rend(); ++it) {
-    if (auto emptied = run(db, "DELETE FROM main." + quoted(it->name)); !emptied) return emptied;
+    if (auto emptied = run(db, "DELETE FROM main." + quoted_name(it->name)); !emptied) return emptied;
     names += (names.empty() ? "" : ", ") + ("'" + it->name + "'");
   }
   const std::string from = std::string(restored_schema) + ".";
   for (const auto& table : tables) {
-    const auto columns = column_list(table);
-    std::string insert = "INSERT INTO main." + quoted(table.name);
+    const auto columns = column_names(table);
+    std::string insert = "INSERT INTO main." + quoted_name(table.name);
     insert.append(" (").append(columns).append(") SELECT ").append(columns);
-    insert.append(" FROM ").append(from).append(quoted(table.name));
+    insert.append(" FROM ").append(from).append(quoted_name(table.name));
     if (auto copied = run(db, insert); !copied) return copied;
   }
   auto counters = first_text(db, "SELECT COUNT(*) FROM main.sqlite_master WHERE name = 'sqlite_sequence'");
@@ -225,37 +239,31 @@ Outcome<> flush_new_file(int folder, const std::string& name, const struct stat*
 
 }  // namespace
 
-Outcome<> restore_backup(sqlite3* db, const AdmittedFile& source, const MigrationList& list) {
+Outcome<> restore_backup(sqlite3* db, const AdmittedFile& source, const MigrationList& list,
+                         const RestoreBounds& bounds) {
   if (sqlite3_get_autocommit(db) == 0) return Failure{"a transaction is open on the database; the restore waits for none"};
   auto versions = schema_versions(list);
   if (!versions) return Failure{std::move(versions).failure()};
   if (versions->empty()) return Failure{"the database has no schema to check a backup against"};
+  auto path = picked_file(source);
+  if (!path) return Failure{std::move(path).failure()};
 
+  RestoreLimiter limiter(bounds);
   OwnedDatabase copy;
   if (sqlite3_open_v2(":memory:", &copy.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
     return Failure{sql_texts::database_error(copy.db)};
   sqlite3_extended_result_codes(copy.db, 1);
-  if (auto read = read_backup(source, copy.db); !read) return read;
-
-  // Its tables must be those of a version this program has written.
-  bool known = false;
-  for (const auto& version : *versions) {
-    auto shape = shape_of(copy.db, version);
-    if (!shape) return not_a_backup(std::move(shape).failure());
-    known = known || *shape == version;
+  limiter.bound_copy(copy.db);
+  {
+    OwnedDatabase file;
+    if (auto opened = open_backup(*path, file, limiter); !opened) return opened;
+    auto read = read_backup(file.db, copy.db, list, *versions);
+    // The progress handler ends a long statement; this, a run of short ones.
+    if (limiter.stopped()) return Failure{"the restore was stopped: the program is closing"};
+    if (limiter.out_of_time()) return not_a_backup("reading it takes longer than a backup of this program does");
+    if (!read) return not_a_backup(std::move(read).failure());
   }
-  if (!known) return not_a_backup("its tables are not those of any schema version of this program");
-  // An older backup is brought up to the current schema before anything uses it.
-  if (auto migrated = run_migrations(copy.db, list); !migrated) return not_a_backup(std::move(migrated).failure());
-  const SchemaShape& current = versions->back();
-  auto shape = shape_of(copy.db, current);
-  if (!shape) return not_a_backup(std::move(shape).failure());
-  if (*shape != current) return not_a_backup("its migrated tables are not those of the current schema");
-  auto broken = first_text(copy.db, "SELECT COUNT(*) FROM pragma_foreign_key_check");
-  if (!broken) return not_a_backup(std::move(broken).failure());
-  if (*broken != "0") return not_a_backup("rows refer to rows that are not there");
-
-  if (auto written = write_into(db, copy.db, current); !written) return written;
+  if (auto written = write_into(db, copy.db, versions->back()); !written) return written;
   // The restored data goes into the database file itself, not only into its log.
   sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
   return {};

@@ -11,6 +11,7 @@
 #include "core/bridge/outcome.hpp"
 #include "core/plugins/file_access_scope.hpp"
 #include "core/sql/migration.hpp"
+#include "core/sql/restore_bounds.hpp"
 
 namespace quillane {
 
@@ -22,12 +23,16 @@ namespace quillane {
 // "forbidden path: {shown}" when the folder picked was replaced since.
 Outcome<> write_backup(sqlite3* db, const AdmittedFile& destination, const std::filesystem::path& shown);
 
-// Reads source read-only into memory, also from a medium that cannot be
-// written (a file whose header asks for a log is then read as it lies); takes
-// it only when its tables are those of one of list's schema versions and the
-// list's migrations apply to it; and then replaces every row of those tables in db with the migrated copy's, in
-// one write transaction. A file refused as no backup fails with a text that
-// starts with sql_texts::not_a_backup_prefix; db is then untouched.
-Outcome<> restore_backup(sqlite3* db, const AdmittedFile& source, const MigrationList& list);
+// Reads source read-only, also from a medium that cannot be written (a file
+// whose header asks for a log is then read as it lies), within bounds; takes
+// it only when its tables are those of one of list's schema versions, its
+// rows fit those tables' constraints, the list's migrations apply to them and
+// the page can read every value; and then replaces every row of those tables
+// in db with the migrated copy's, in one write transaction. None of the
+// file's own SQL (triggers, views, constraints) runs. A file refused as no
+// backup fails with a text that starts with sql_texts::not_a_backup_prefix;
+// db is then untouched.
+Outcome<> restore_backup(sqlite3* db, const AdmittedFile& source, const MigrationList& list,
+                         const RestoreBounds& bounds);
 
 }  // namespace quillane

@@ -30,6 +30,9 @@ struct ConnectionTimings {
   std::chrono::milliseconds idle_timeout = std::chrono::seconds(600);
   std::chrono::milliseconds max_lifetime = std::chrono::seconds(1800);
   std::chrono::milliseconds acquire_timeout = std::chrono::seconds(30);
+  // The reading and checking of one backup to restore: far above what a
+  // school's backup takes, below the acquire time-out of the commands behind it.
+  std::chrono::milliseconds restore_time = std::chrono::seconds(20);
 };
 
 class ConnectionWorker {

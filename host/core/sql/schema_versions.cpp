@@ -49,6 +49,21 @@ struct MemoryDatabase {
 
 }  // namespace
 
+std::string quoted_name(const std::string& name) {
+  std::string text = "\"";
+  for (const char c : name) text.append(c == '"' ? "\"\"" : std::string(1, c));
+  return text + "\"";
+}
+
+std::string column_names(const TableShape& table) {
+  std::string list;
+  for (const auto& column : table.columns) {
+    if (!list.empty()) list += ", ";
+    list += quoted_name(column.substr(0, column.find('|')));
+  }
+  return list;
+}
+
 Outcome<SchemaShape> shape_of(sqlite3* db, const SchemaShape& tables) {
   SchemaShape shape;
   for (const auto& table : tables) {

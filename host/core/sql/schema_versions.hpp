@@ -24,6 +24,11 @@ struct TableShape {
 // and SQLite's own tables are not among them.
 using SchemaShape = std::vector<TableShape>;
 
+// A table's or column's name as an SQL identifier.
+std::string quoted_name(const std::string& name);
+// The table's column names, quoted and joined by ", ".
+std::string column_names(const TableShape& table);
+
 // One shape per "up" migration: the first after migration 1, the last after all.
 Outcome<std::vector<SchemaShape>> schema_versions(const MigrationList& list);
 

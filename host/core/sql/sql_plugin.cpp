@@ -33,11 +33,7 @@ bool SqlPlugin::has_command(std::string_view command) const {
 
 CommandResponse SqlPlugin::run(std::string_view command, const CommandRequest& request) {
   if (command == "load") return load(request);
-  // The others are taken by accept(); reaching here means a caller skipped it.
-  std::promise<CommandResponse> answer;
-  CommandRequest copy = request;
-  accept(command, copy, [&](CommandResponse r) { answer.set_value(std::move(r)); });
-  return answer.get_future().get();
+  return CommandResponse::fail("Command " + to_valid_utf8(command) + " not found");
 }
 
 bool SqlPlugin::accept(std::string_view command, CommandRequest& request,
@@ -241,8 +237,9 @@ void SqlPlugin::restore(CommandRequest& request, const std::function<void(Comman
   }
   const bool found = registry_.use(*db, [&](ConnectionWorker& worker) {
     worker.submit(
-        [source = std::move(*source), migrations = list->second](Connection& connection) {
-          auto restored = restore_backup(connection.handle(), source, migrations);
+        [source = std::move(*source), migrations = list->second,
+         bounds = RestoreBounds{timings_.restore_time, exiting_}](Connection& connection) {
+          auto restored = restore_backup(connection.handle(), source, migrations, bounds);
           return restored ? CommandResponse::ok(true) : CommandResponse::fail(std::move(restored).failure());
         },
         reply);
@@ -251,6 +248,7 @@ void SqlPlugin::restore(CommandRequest& request, const std::function<void(Comman
 }
 
 void SqlPlugin::on_exit() {
+  exiting_->store(true);
   std::promise<void> closed;
   CommandRequest request;
   request.name = "plugin:sql|close";

@@ -8,6 +8,7 @@
 // that has a list. Both reach only those files of the file-access scope.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -36,12 +37,12 @@ class SqlPlugin final : public Plugin {
 
   std::string_view name() const override { return "sql"; }
   bool has_command(std::string_view command) const override;
-  // "load" runs here, on an async worker.
+  // "load" runs here, on an async worker; every other command is taken by accept().
   CommandResponse run(std::string_view command, const CommandRequest& request) override;
   // "execute", "select", "backup", "restore" and "close" are queued on the database's worker as they arrive.
   bool accept(std::string_view command, CommandRequest& request,
               const std::function<void(CommandResponse)>& reply) override;
-  // Closes every open database and waits until all are closed.
+  // Stops a restore's reading, closes every open database and waits until all are closed.
   void on_exit() override;
 
  private:
@@ -72,6 +73,8 @@ class SqlPlugin final : public Plugin {
   // Every list as given, for the restores: a backup is checked against it and migrated by it.
   const MigrationLists restore_lists_;
   const std::shared_ptr<const FileAccessScope> files_;
+  // Set at exit: a restore that is still reading its backup stops.
+  const std::shared_ptr<std::atomic<bool>> exiting_ = std::make_shared<std::atomic<bool>>(false);
   std::shared_ptr<AcquireWatchdog> watchdog_;
   DatabaseRegistry registry_;
 };

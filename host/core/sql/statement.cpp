@@ -56,6 +56,12 @@ Statement& Statement::bind(int index, std::span<const std::uint8_t> blob) {
   return *this;
 }
 
+Statement& Statement::bind(int index, sqlite3_value* value) {
+  if (const int rc = sqlite3_bind_value(statement_, index, value); rc != SQLITE_OK && bind_failure_ == SQLITE_OK)
+    bind_failure_ = rc;
+  return *this;
+}
+
 Outcome<bool> Statement::step() {
   if (bind_failure_ != SQLITE_OK) return Failure{sql_texts::database_error(bind_failure_, sqlite3_errstr(bind_failure_))};
   const int rc = sqlite3_step(statement_);
@@ -70,6 +76,11 @@ Outcome<> Statement::run() {
     if (!stepped) return Failure{std::move(stepped).failure()};
     if (!*stepped) return {};
   }
+}
+
+Statement& Statement::reset() {
+  sqlite3_reset(statement_);
+  return *this;
 }
 
 std::string Statement::text(int column) const {

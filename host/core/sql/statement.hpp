@@ -29,15 +29,21 @@ class Statement {
   Statement& bind(int index, std::int64_t value);
   Statement& bind(int index, std::string_view text);
   Statement& bind(int index, std::span<const std::uint8_t> blob);
+  // A value read by another statement, of any connection, as it is.
+  Statement& bind(int index, sqlite3_value* value);
 
   // One step: true when it gave a row, false when the statement is done.
   Outcome<bool> step();
   // Steps until the statement is done, ignoring any rows.
   Outcome<> run();
+  // Ready to step again from the start, with the same bindings.
+  Statement& reset();
 
   std::int64_t integer(int column) const { return sqlite3_column_int64(statement_, column); }
   std::string text(int column) const;
   std::vector<std::uint8_t> blob(int column) const;
+  // The column's value as it is, valid until the next step.
+  sqlite3_value* value(int column) const { return sqlite3_column_value(statement_, column); }
 
  private:
   Statement(sqlite3* db, sqlite3_stmt* statement) : db_(db), statement_(statement) {}

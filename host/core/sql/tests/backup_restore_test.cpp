@@ -2,6 +2,7 @@
 #include <fstream>
 #include <vector>
 
+#include "core/sql/migration_runner.hpp"
 #include "core/sql/sql_texts.hpp"
 #include "core/sql/tests/sql_fixture.hpp"
 
@@ -101,6 +102,128 @@ TEST_F(RestoreTest, RefusesWhatNoVersionOfThisProgramWroteAndChangesNothing) {
     EXPECT_TRUE(failure(restore(path)).starts_with(sql_texts::not_a_backup_prefix));
     EXPECT_EQ(classes(), before);
   }
+}
+
+// Edits a backup's own table text, as a tool that rewrote its schema would.
+std::string without(const std::string& table, const std::string& clause) {
+  return "PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, '" + clause +
+         "', '') WHERE name = '" + table + "'; PRAGMA writable_schema = OFF";
+}
+
+void set_header_byte(const std::filesystem::path& file, std::streamoff at, char value) {
+  std::fstream out(file, std::ios::binary | std::ios::in | std::ios::out);
+  out.seekp(at);
+  out.put(value);
+}
+
+// A copy of file and its rollback journal taken in the middle of a write that
+// changed more pages than the cache holds: the file holds half of the write.
+void copy_mid_write(const std::filesystem::path& file, const std::filesystem::path& copy) {
+  RawDatabase writing(file);
+  writing.exec("PRAGMA journal_mode = DELETE; PRAGMA cache_size = 10; BEGIN; UPDATE classes SET name = '未提交的班'; "
+               "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n LIMIT 400) "
+               "INSERT INTO seating_records (class_id, name, rules_snapshot, seats) "
+               "SELECT 1, 'r' || x, '{}', hex(randomblob(500)) FROM n");
+  std::filesystem::copy_file(file, copy);
+  std::filesystem::copy_file(file.string() + "-journal", copy.string() + "-journal");
+  writing.exec("ROLLBACK");
+}
+
+TEST_F(RestoreTest, TakesOnlyWhatThePageCanReadAndRunsNoneOfTheBackupsOwnSql) {
+  constexpr char refused[] = "";
+  struct Case {
+    std::string name;
+    std::vector<std::string> steps;  // each on a connection of its own, to a copy of a real backup
+    std::string restored;            // the class the page then lists; refused: the restore is refused
+  };
+  // A version-1 backup whose ledger has a trigger that, were it to run, would never end.
+  const std::string endless_trigger =
+      "ALTER TABLE seating_rule_configs DROP COLUMN isolated_ids; DELETE FROM _quillane_migrations WHERE version = 2; "
+      "CREATE TRIGGER endless AFTER INSERT ON _quillane_migrations BEGIN "
+      "SELECT count(*) FROM (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT x FROM n); END";
+  const Case cases[] = {
+      {"a class of 2.5 rows", {"UPDATE classes SET row_count = 2.5"}, refused},
+      {"a class name stored as a blob", {"UPDATE classes SET name = CAST(name AS BLOB)"}, refused},
+      {"a height that is no number", {"UPDATE students SET height_cm = 'abc'"}, refused},
+      {"a score that is no number", {"UPDATE students SET score = 'x'"}, refused},
+      {"a student name stored as a blob", {"UPDATE students SET name = CAST(name AS BLOB)"}, refused},
+      {"a class id past what a page holds exactly",
+       {"UPDATE classes SET id = 9007199254740993; UPDATE students SET class_id = 9007199254740993; "
+        "UPDATE seating_rule_configs SET class_id = 9007199254740993"},
+       refused},
+      {"a counter at its maximum", {"UPDATE sqlite_sequence SET seq = 9223372036854775807 WHERE name = 'classes'"},
+       refused},
+      {"rows that break a CHECK their table lacks",
+       {without("classes", "CHECK (row_count BETWEEN 1 AND 15)"), "UPDATE classes SET row_count = 20"}, refused},
+      {"a pair of one student, its CHECK gone",
+       {without("exclusions", "CHECK (student_a_id <> student_b_id),"),
+        "INSERT INTO exclusions (class_id, student_a_id, student_b_id) VALUES (1, 1, 1)"},
+       refused},
+      {"a student of no class, its foreign key gone",
+       {without("students", "REFERENCES classes(id) ON DELETE CASCADE"),
+        "INSERT INTO students (class_id, student_no, name, gender) VALUES (99, '02', '李四', 'female')"},
+       refused},
+      {"a student number twice in a class, its UNIQUE gone",
+       {"PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = replace(sql, ',' || char(13, 10) || "
+        "'  UNIQUE (class_id, student_no)', '') WHERE name = 'students'; "
+        "DELETE FROM sqlite_master WHERE name = 'sqlite_autoindex_students_1'; PRAGMA writable_schema = OFF",
+        "VACUUM", "INSERT INTO students (class_id, student_no, name, gender) VALUES (1, '01', '重号', 'female')"},
+       refused},
+      {"a hot journal beside it", {"hot journal"}, refused},
+      {"tables without their CHECKs whose rows keep them", {without("classes", "CHECK (row_count BETWEEN 1 AND 15)")},
+       "备份里的班"},
+      {"a file in UTF-16", {"utf-16"}, "十六位的班"},
+      {"a header of write version 3", {"write version 3"}, "备份里的班"},
+      {"a trigger on the ledger that never ends", {endless_trigger}, "备份里的班"},
+  };
+  const auto real = backup("real.db");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ok(execute("INSERT INTO classes (name, row_count, col_count) VALUES ('今天的班', 3, 3)"));
+    const Json before = classes();
+    const auto path = root / "candidate.db";
+    std::filesystem::remove(path);
+    std::filesystem::remove(root / "candidate.db-journal");
+    if (c.steps.front() == "utf-16") {
+      RawDatabase made(path);
+      made.exec("PRAGMA encoding = 'UTF-16le'");
+      ASSERT_TRUE(run_migrations(made.handle(), seating_migrations()));
+      made.exec("INSERT INTO classes (name, row_count, col_count) VALUES ('十六位的班', 5, 5)");
+    } else if (c.steps.front() == "hot journal") {
+      copy_mid_write(real, path);
+    } else {
+      std::filesystem::copy_file(real, path);
+      if (c.steps.front() == "write version 3") set_header_byte(path, 18, 3);
+      else
+        for (const auto& step : c.steps) RawDatabase(path).exec(step);
+    }
+
+    const auto answer = restore(path);
+    if (c.restored.empty()) {
+      EXPECT_TRUE(failure(answer).starts_with(sql_texts::not_a_backup_prefix)) << answer.error;
+      EXPECT_EQ(classes(), before);
+      continue;
+    }
+    EXPECT_EQ(ok(answer), true);
+    ASSERT_EQ(classes().size(), 1u);
+    EXPECT_EQ(classes()[0]["name"], c.restored);
+    // The page goes on: it reads the rules and writes new rows.
+    const Json id = classes()[0]["id"];
+    ok(select("SELECT isolated_ids FROM seating_rule_configs"));
+    ok(execute("INSERT INTO students (class_id, student_no, name, gender) VALUES (?1, '99', '新生', 'male')", {id}));
+    EXPECT_EQ(RawDatabase(seating_file).text("PRAGMA integrity_check"), "ok");
+  }
+}
+
+TEST_F(RestoreTest, AReadThatRunsPastItsTimeIsRefusedAndTheDatabaseAnswersAgain) {
+  const auto path = backup("slow.db");
+  timings.restore_time = std::chrono::milliseconds(0);
+  restart();
+  ok(load());
+  ok(execute("DELETE FROM students"));
+  EXPECT_TRUE(failure(restore(path)).starts_with(sql_texts::not_a_backup_prefix));
+  EXPECT_EQ(classes(), Json::parse(R"([{"id":1,"name":"备份里的班"}])"));
+  EXPECT_EQ(ok(select("SELECT COUNT(*) AS n FROM students")), Json::parse(R"([{"n":0}])"));
 }
 
 TEST_F(RestoreTest, RefusesAPathNoOpenDialogPickedBeforeReadingItInReadFilesWords) {
