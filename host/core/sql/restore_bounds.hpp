@@ -24,9 +24,12 @@ struct RestoreBounds {
 class RestoreLimiter {
  public:
   // The most a single value of a backup may hold, and the most its checked
-  // copy may grow to: many times what a school's data needs.
+  // copy may grow to. A decade of one teacher's charts is about 160 MB, so the
+  // copy leaves room for several times that: a real backup is never refused
+  // for its size, while a file that is all rows still cannot take the host's
+  // memory without bound.
   static constexpr int longest_value = 32 << 20;
-  static constexpr long long largest_copy = 256LL << 20;
+  static constexpr long long largest_copy = 1LL << 30;
 
   explicit RestoreLimiter(const RestoreBounds& bounds);
 
