@@ -58,6 +58,8 @@ void App::run(const RunEventCallback& on_event) {
     create_windows();
   });
   if (on_event) on_event(RunEvent::exit);
+  // A long list's writer waits for its page; the page is gone, so it ends and its connection can close.
+  if (context_.pages_gone) context_.pages_gone();
   exit_plugins();
   if (!setup_) throw StartupFailure("Failed to setup app: " + setup_.failure());
 }

@@ -26,6 +26,9 @@ struct AppContext {
   AssetHandler assets;
   // Given the application's dispatcher, the handler that carries the page's calls to it.
   std::function<IpcHandler(std::shared_ptr<const Dispatcher>)> connect_bridge;
+  // Called once the windows are closed, before the plugins exit: no page
+  // will fetch what the bridge still holds for one.
+  std::function<void()> pages_gone;
 };
 
 }  // namespace quillane

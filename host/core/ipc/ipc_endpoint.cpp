@@ -1,6 +1,8 @@
 #include "core/ipc/ipc_endpoint.hpp"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <utility>
@@ -135,6 +137,52 @@ std::string media_type(const HttpRequest& request) {
   return ascii_lower(type);
 }
 
+// Where a long list's parts go once its first rows went ahead: each part
+// is held under the name reserved for it before the one before it was
+// complete, so the page, once it has a part, may ask for the next. The
+// writer (the statement's thread) then waits until its reader has fetched
+// all but the part it was just given: however long the list and however slow
+// the reader, a list holds two parts at most, and none is dropped to make
+// room. The wait ends too when a part is dropped: its time was up or the
+// pages are gone, and no one reads the rest.
+class ListParts : public std::enable_shared_from_this<ListParts> {
+ public:
+  std::string first;    // the name the reply gives
+  std::string waiting;  // the name of the part still to come
+  std::size_t count = 0;
+
+  std::string reserve(HeldAnswers& held, std::string name) {
+    {
+      std::lock_guard lock(mutex_);
+      ++unfetched_;
+    }
+    return held.reserve(std::move(name), [self = shared_from_this()](bool fetched) { self->left(fetched); });
+  }
+  void wait_for_reader() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return gone_ || unfetched_ <= 2; });
+  }
+  bool reader_gone() {
+    std::lock_guard lock(mutex_);
+    return gone_;
+  }
+
+ private:
+  void left(bool fetched) {
+    {
+      std::lock_guard lock(mutex_);
+      --unfetched_;
+      if (!fetched) gone_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t unfetched_ = 0;  // reserved parts not yet fetched, the one still written among them
+  bool gone_ = false;
+};
+
 }  // namespace
 
 IpcEndpoint::IpcEndpoint(std::shared_ptr<const Dispatcher> dispatcher, IpcSettings settings)
@@ -170,43 +218,36 @@ void IpcEndpoint::handle(HttpRequest request, CallingContext context, Done done)
     return;
   }
 
-  // Where a long list's parts go once its first rows went ahead: each part
-  // is held under the name reserved for it before the one before it was
-  // complete, so the page, once it has a part, may ask for the next.
-  struct Parts {
-    std::string first;    // the name the reply gives
-    std::string waiting;  // the name of the part still to come
-    std::size_t count = 0;
-    std::size_t handed = 0;  // the bytes of the text handed on so far
-  };
   auto answer = std::make_shared<Done>(std::move(done));
-  std::shared_ptr<Parts> parts;
+  std::shared_ptr<ListParts> parts;
   if (held && asked.leading) {
-    parts = std::make_shared<Parts>();
+    parts = std::make_shared<ListParts>();
     const auto holding = asked.holding;
     command.leading = {leading_rows_bytes, list_part_bytes,
                        [parts, held, answer, holding, origin = settings_.page_origin](Bytes text) {
-                         parts->handed += text.size();
                          if (parts->count++ == 0) {
-                           parts->first = parts->waiting = held->reserve();
+                           parts->first = parts->waiting = parts->reserve(*held, {});
                            Bytes body(parts->first.begin(), parts->first.end());
                            body.push_back('\n');
                            body.insert(body.end(), text.begin(), text.end());
                            (*answer)(quillane::answer(200, leading_answer_type, std::move(body), origin));
                            return;
                          }
+                         // Its reader is gone: the rest is written for no one.
+                         if (parts->reader_gone()) return;
                          auto part = quillane::answer(200, "application/json", std::move(text), origin);
                          keep_body_from(part, 0, holding);
-                         const auto written =
-                             std::exchange(parts->waiting, held->reserve(list_part_name(parts->first, parts->count)));
+                         const auto written = std::exchange(
+                             parts->waiting, parts->reserve(*held, list_part_name(parts->first, parts->count)));
                          held->complete(written, std::move(part));
+                         parts->wait_for_reader();
                        }};
   }
   dispatcher_->dispatch(std::move(command), [answer, origin = settings_.page_origin, held = std::move(held),
                                              holding = asked.holding, parts](CommandResponse response) {
     auto http = to_http(std::move(response), origin);
     if (parts && parts->count > 0) {
-      if (http.status == 200) keep_body_from(http, parts->handed, holding);
+      if (http.status == 200) keep_body_from(http, 0, holding);
       held->complete(parts->waiting, std::move(http));
       return;
     }

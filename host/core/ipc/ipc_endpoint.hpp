@@ -40,7 +40,9 @@ inline constexpr std::string_view invoke_key_header = "quillane-invoke-key";
 // part itself is, so the page may ask for the next as soon as it has one. A
 // part whose text ends the list is the last (asking for one more then answers
 // 404). A select that fails after its first rows went answers the fetch of
-// the part it was writing with its failure.
+// the part it was writing with its failure. The select waits for its reader
+// to fetch each part but the last one written, so a list holds two parts at
+// most and none is dropped to make room (see HeldAnswers).
 inline constexpr std::string_view large_answer_header = "quillane-large-answer";
 inline constexpr std::string_view large_answer_hold = "hold";
 inline constexpr std::string_view large_answer_hold_deflated = "hold-deflated";
@@ -86,6 +88,9 @@ class IpcEndpoint {
   void handle(HttpRequest request, CallingContext context, Done done) const;
 
   const IpcSettings& settings() const { return settings_; }
+  // No page will fetch again: what is held goes, and so does what would be
+  // held from now on; a long list's writer stops waiting for its reader.
+  void pages_gone() const { held_->drop_all(); }
 
  private:
   // held_name is set, and nothing else, for the fetch of a held answer.
