@@ -86,6 +86,7 @@ void HeldAnswers::complete(std::string_view name, HttpResponse answer) {
   auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.pending && h.name == name; });
   if (it == held_.end()) return run_due(lock);
   if (it->waiting) {
+    answer_left(answer.body.size());
     due_.emplace_back([deliver = std::move(it->waiting), answer = std::move(answer)]() mutable {
       deliver(std::move(answer));
     });
