@@ -48,6 +48,9 @@ AppContext build_context(const EmbeddedAssetTable& assets, const HostOrigin& ori
   context.pages_gone = [connected] {
     if (*connected) (*connected)->pages_gone();
   };
+  context.page_gone = [connected](const std::string& webview_label) {
+    if (*connected) (*connected)->page_gone(webview_label);
+  };
   return context;
 }
 

@@ -41,6 +41,7 @@ App::App(PluginList plugins, AppContext context, WindowSystem& windows)
     services_.assets = serve_on_workers(context_.assets, workers_);
     if (context_.connect_bridge) services_.ipc = context_.connect_bridge(dispatcher_);
     services_.page_scripts = plugins_.page_scripts();
+    services_.page_gone = context_.page_gone;
     services_.icon = context_.default_window_icon;
     services_.data_folder_name = context_.identifier;
     for (const auto& plugin : plugins_.items()) plugin->initialise();

@@ -29,6 +29,8 @@ struct AppContext {
   // Called once the windows are closed, before the plugins exit: no page
   // will fetch what the bridge still holds for one.
   std::function<void()> pages_gone;
+  // Called when one webview's page gives way to another document.
+  std::function<void(const std::string& webview_label)> page_gone;
 };
 
 }  // namespace quillane

@@ -48,7 +48,7 @@ HeldAnswers::~HeldAnswers() {
   }
 }
 
-std::string HeldAnswers::hold(HttpResponse answer) {
+std::string HeldAnswers::hold(HttpResponse answer, std::string page) {
   auto name = random_hex(16);
   const auto now = Clock::now();
   const std::size_t size = answer.body.size();
@@ -56,7 +56,7 @@ std::string HeldAnswers::hold(HttpResponse answer) {
   drop_expired(now);
   make_room(1, size);
   if (!pages_gone_) {
-    held_.push_back({name, std::move(answer), now + limits_.keep_for, false, nullptr, nullptr});
+    held_.push_back({name, std::move(answer), now + limits_.keep_for, false, nullptr, nullptr, std::move(page)});
     bytes_ += size;
   }
   run_due(lock);
@@ -64,7 +64,7 @@ std::string HeldAnswers::hold(HttpResponse answer) {
   return name;
 }
 
-std::string HeldAnswers::reserve(std::string name, Left left) {
+std::string HeldAnswers::reserve(std::string name, Left left, std::string page) {
   if (name.empty()) name = random_hex(16);
   const auto now = Clock::now();
   std::unique_lock lock(mutex_);
@@ -73,7 +73,7 @@ std::string HeldAnswers::reserve(std::string name, Left left) {
   if (pages_gone_) {
     if (left) due_.emplace_back([left = std::move(left)] { left(false); });
   } else {
-    held_.push_back({name, {}, now + limits_.keep_for, true, nullptr, std::move(left)});
+    held_.push_back({name, {}, now + limits_.keep_for, true, nullptr, std::move(left), std::move(page)});
   }
   run_due(lock);
   changed_.notify_all();
@@ -138,6 +138,20 @@ void HeldAnswers::drop_all() {
   std::unique_lock lock(mutex_);
   pages_gone_ = true;
   while (!held_.empty()) drop_oldest();
+  run_due(lock);
+}
+
+void HeldAnswers::drop_page(std::string_view page) {
+  std::unique_lock lock(mutex_);
+  for (auto it = held_.begin(); it != held_.end();) {
+    if (it->page != page) {
+      ++it;
+      continue;
+    }
+    const auto at = it - held_.begin();
+    drop(it);
+    it = held_.begin() + at;
+  }
   run_due(lock);
 }
 

@@ -49,8 +49,9 @@ class HeldAnswers {
   HeldAnswers(const HeldAnswers&) = delete;
   HeldAnswers& operator=(const HeldAnswers&) = delete;
 
-  // Holds the answer; answers the fresh name to fetch it by (32 random hex digits).
-  std::string hold(HttpResponse answer);
+  // Holds the answer for the page (a webview's label) that will fetch it;
+  // answers the fresh name to fetch it by (32 random hex digits).
+  std::string hold(HttpResponse answer, std::string page = {});
   // The answer held under name, which is then forgotten; nullopt when none
   // is, or when it is still to come.
   std::optional<HttpResponse> take(std::string_view name);
@@ -61,7 +62,7 @@ class HeldAnswers {
   // With left, it is a part of a long list (see above): left(true) once its
   // fetch has it, left(false) when it is dropped; left runs never under the lock.
   using Left = std::function<void(bool fetched)>;
-  std::string reserve(std::string name = {}, Left left = nullptr);
+  std::string reserve(std::string name = {}, Left left = nullptr, std::string page = {});
   // The answer for a reserved name: handed to its waiting fetch, or held.
   // Nothing when the name is gone (dropped, expired or never given).
   void complete(std::string_view name, HttpResponse answer);
@@ -75,6 +76,8 @@ class HeldAnswers {
   // The pages that fetch are gone: everything held is dropped, and so is
   // every answer held from now on.
   void drop_all();
+  // That page is gone: what is held for it is dropped.
+  void drop_page(std::string_view page);
 
   std::size_t count() const;
   // The bytes of the held answers' bodies.
@@ -88,6 +91,7 @@ class HeldAnswers {
     bool pending = false;  // reserved, its answer still to come
     Deliver waiting;       // a fetch that came before the answer
     Left left;             // set for a part of a long list
+    std::string page;      // the page that will fetch it
   };
   // Under mutex_; drop_expired answers how many were dropped. A waiting
   // fetch of a dropped answer is told so through due_.

@@ -86,14 +86,14 @@ void keep_body_from(HttpResponse& response, std::size_t from, Holding holding) {
 }
 
 // A large answer stays here and the call answers its name (see held_answer_type).
-HttpResponse hold_if_large(HttpResponse response, HeldAnswers& held, Holding holding) {
+HttpResponse hold_if_large(HttpResponse response, HeldAnswers& held, Holding holding, std::string page) {
   if (response.status != 200 || response.body.size() < large_answer_bytes) return response;
   keep_body_from(response, 0, holding);
   HttpResponse name;
   name.status = 200;
   name.headers = response.headers;
   name.headers["Content-Type"] = std::string(held_answer_type);
-  const auto text = held.hold(std::move(response));
+  const auto text = held.hold(std::move(response), std::move(page));
   name.body.assign(text.begin(), text.end());
   return name;
 }
@@ -147,6 +147,7 @@ std::string media_type(const HttpRequest& request) {
 // pages are gone, and no one reads the rest.
 class ListParts : public std::enable_shared_from_this<ListParts> {
  public:
+  std::string page;     // the page that reads the list
   std::string first;    // the name the reply gives
   std::string waiting;  // the name of the part still to come
   std::size_t count = 0;
@@ -156,7 +157,8 @@ class ListParts : public std::enable_shared_from_this<ListParts> {
       std::lock_guard lock(mutex_);
       ++unfetched_;
     }
-    return held.reserve(std::move(name), [self = shared_from_this()](bool fetched) { self->left(fetched); });
+    return held.reserve(
+        std::move(name), [self = shared_from_this()](bool fetched) { self->left(fetched); }, page);
   }
   void wait_for_reader() {
     std::unique_lock lock(mutex_);
@@ -198,6 +200,7 @@ void IpcEndpoint::handle(HttpRequest request, CallingContext context, Done done)
   std::shared_ptr<HeldAnswers> held = asked.holding == Holding::none ? nullptr : held_;
   CommandRequest command;
   std::string held_name;
+  std::string page = context.webview_label;
   std::optional<HttpResponse> early;
   try {
     early = read_call(request, context, command, held_name);
@@ -222,6 +225,7 @@ void IpcEndpoint::handle(HttpRequest request, CallingContext context, Done done)
   std::shared_ptr<ListParts> parts;
   if (held && asked.leading) {
     parts = std::make_shared<ListParts>();
+    parts->page = page;
     const auto holding = asked.holding;
     command.leading = {leading_rows_bytes, list_part_bytes,
                        [parts, held, answer, holding, origin = settings_.page_origin](Bytes text) {
@@ -244,14 +248,14 @@ void IpcEndpoint::handle(HttpRequest request, CallingContext context, Done done)
                        }};
   }
   dispatcher_->dispatch(std::move(command), [answer, origin = settings_.page_origin, held = std::move(held),
-                                             holding = asked.holding, parts](CommandResponse response) {
+                                             holding = asked.holding, parts, page](CommandResponse response) {
     auto http = to_http(std::move(response), origin);
     if (parts && parts->count > 0) {
       if (http.status == 200) keep_body_from(http, 0, holding);
       held->complete(parts->waiting, std::move(http));
       return;
     }
-    (*answer)(held ? hold_if_large(std::move(http), *held, holding) : std::move(http));
+    (*answer)(held ? hold_if_large(std::move(http), *held, holding, page) : std::move(http));
   });
 }
 

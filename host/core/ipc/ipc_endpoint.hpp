@@ -91,6 +91,9 @@ class IpcEndpoint {
   // No page will fetch again: what is held goes, and so does what would be
   // held from now on; a long list's writer stops waiting for its reader.
   void pages_gone() const { held_->drop_all(); }
+  // The page of this webview gave way to another: what it was to fetch goes,
+  // and a long list it was reading is written on for no one.
+  void page_gone(const std::string& webview_label) const { held_->drop_page(webview_label); }
 
  private:
   // held_name is set, and nothing else, for the fetch of a held answer.

@@ -378,8 +378,8 @@ TEST(IpcEndpoint, AnswersALongListsFirstRowsAheadAndTheRestInParts) {
 // A reader far slower than its writer still gets every row, in order: the
 // writer waits for it, so the list holds two parts at most, and however small
 // the bound, none is dropped to make room. A list whose parts are dropped
-// because no one fetched them in time, or whose pages are gone, lets its
-// writer go on to the end.
+// because no one fetched them in time, or whose page is gone, lets its
+// writer go on to the end; another page's answers stay.
 TEST(IpcEndpoint, ALongListReadSlowlyArrivesWholeWhileItsWriterWaitsForTheReader) {
   // 24,000 rows of about 1 KB: the leading rows and six parts.
   constexpr int rows = 24000;
@@ -410,19 +410,33 @@ TEST(IpcEndpoint, ALongListReadSlowlyArrivesWholeWhileItsWriterWaitsForTheReader
     EXPECT_EQ(fetched, 6);
     EXPECT_TRUE(joined == whole) << "every row, in order";
   }
-  const std::vector<std::pair<const char*, std::function<void(Fixture&)>>> readers_gone = {
-      {"no fetch in time", [](Fixture&) {}},
-      {"the pages are gone", [](Fixture& f) { f.endpoint.pages_gone(); }},
+  struct Gone {
+    const char* why;
+    std::chrono::milliseconds keep_for;
+    std::function<void(Fixture&)> going;
+    int other_page_fetch;  // what another page's held answer then answers
   };
-  for (const auto& [why, going] : readers_gone) {
+  const std::vector<Gone> readers_gone = {
+      {"no fetch in time", std::chrono::milliseconds(200), [](Fixture&) {}, 0},
+      {"the pages are gone", std::chrono::hours(1), [](Fixture& f) { f.endpoint.pages_gone(); }, 404},
+      {"its page is gone", std::chrono::hours(1), [](Fixture& f) { f.endpoint.page_gone("main"); }, 200},
+  };
+  const CallingContext other{"other", "other", "quillane://localhost/"};
+  for (const auto& [why, keep_for, going, other_page_fetch] : readers_gone) {
     SCOPED_TRACE(why);
-    Fixture f(HeldLimits{.keep_for = std::chrono::milliseconds(200)});
+    Fixture f(HeldLimits{.keep_for = keep_for});
     std::promise<void> ended;
     f.plugin->ended = [&] { ended.set_value(); };
+    const auto others = text(f.call(post("plugin%3Aecho%7Cjson", Json{{"text", std::string(large_answer_bytes, 'x')}}.dump(),
+                                         {{"content-type", "application/json"}, {std::string(large_answer_header), "hold"}}),
+                                    other));
     const auto name = split(f.call(rows_call())).first;
     going(f);
     ended.get_future().wait();
     EXPECT_EQ(f.call(post(std::string(held_answer_path) + name, "", {})).status, 404);
+    if (other_page_fetch) {
+      EXPECT_EQ(f.call(post(std::string(held_answer_path) + others, "", {}), other).status, other_page_fetch);
+    }
   }
 }
 
