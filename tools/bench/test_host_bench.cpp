@@ -75,6 +75,7 @@ void UnfetchedHeldAnswersFlood(benchmark::State& state) {
   for (auto _ : state) {
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
     std::vector<std::thread> senders;
+    senders.reserve(senders_at_once);
     for (int sender = 0; sender < senders_at_once; ++sender)
       senders.emplace_back([&, sender] {
         for (int call = sender; call < 125; call += senders_at_once) {
