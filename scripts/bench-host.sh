@@ -23,7 +23,7 @@ const [sqlFile, hostFile, started, ended] = process.argv.slice(2)
 const medians = {}
 for (const file of [sqlFile, hostFile])
   for (const b of JSON.parse(readFileSync(file, 'utf8')).benchmarks)
-    if (b.aggregate_name === 'median') medians[b.run_name.split('/')[0]] = b.real_time * { ns: 1e-3, us: 1, ms: 1e3 }[b.time_unit]
+    if (b.aggregate_name === 'median') medians[b.run_name.replace(/\/(iterations|process_time|real_time).*$/, '')] = b.real_time * { ns: 1e-3, us: 1, ms: 1e3 }[b.time_unit]
 const us = (name) => medians[name] ?? NaN
 const cell = (v) => (Number.isFinite(v) ? v.toFixed(v >= 100 ? 0 : 1) : '—')
 console.log(`host benchmarks, medians of the repetitions; run from ${started} to ${ended}`)
@@ -33,7 +33,7 @@ const rows = [
   ['point select through the dispatcher', us('ServiceSelectById'), us('RawSelectById'), 'raw sqlite3 select'],
   ['insert through the dispatcher', us('ServiceInsert'), us('RawInsert'), 'raw sqlite3 insert'],
   ['hand-off to a connection worker and back', us('WorkerRoundTrip'), NaN, ''],
-  ['SELECT 1 through the test host, kept connection', us('KeptConnectionCall'), NaN, ''],
+  ['SELECT 1 through the test host, kept connection', us('KeptConnectionCall/0'), us('KeptConnectionCall/1'), 'run where it arrives'],
 ]
 for (const [name, value, anchor, against] of rows) {
   const ratio = value / anchor

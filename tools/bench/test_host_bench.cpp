@@ -20,10 +20,12 @@
 namespace quillane {
 namespace {
 
+// Argument 1 runs the statement where the call arrives, sparing the hop.
 void KeptConnectionCall(benchmark::State& state) {
   const auto folder =
       std::filesystem::temp_directory_path() / ("quillane-host-bench-" + std::to_string(std::random_device{}()));
-  TestHost host(TestHostEnvironment{folder, nullptr, nullptr});
+  TestHost host(TestHostEnvironment{folder, nullptr, nullptr,
+                                    state.range(0) ? StatementThread::arriving_when_free : StatementThread::connection_worker});
   std::thread serving([&host] { host.run(); });
   {
     httplib::Client client("127.0.0.1", host.port());
@@ -41,7 +43,7 @@ void KeptConnectionCall(benchmark::State& state) {
   serving.join();
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(KeptConnectionCall)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(KeptConnectionCall)->Unit(benchmark::kMillisecond)->UseRealTime()->Arg(0)->Arg(1);
 
 // A field of /proc/self/status in MiB.
 double status_mib(const std::string& name) {
