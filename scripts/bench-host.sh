@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The host's own benchmarks (Google Benchmark): the SQL service's cost per
 # command against raw SQLite on the same file, the bare hand-off to a
-# connection worker, and one small call through the test host over a kept
-# connection. Prints each figure beside its anchor, with the load average and
+# connection worker, one small call through the test host over a kept
+# connection, and the test host's peak resident memory under a flood of
+# large answers held and never fetched. Prints each figure beside its anchor, with the load average and
 # the date of the run; checks none of them. Not part of scripts/test.sh.
 #   bash scripts/bench-host.sh [REPETITIONS]   (default 5; medians)
 set -euo pipefail
@@ -22,7 +23,7 @@ const [sqlFile, hostFile, started, ended] = process.argv.slice(2)
 const medians = {}
 for (const file of [sqlFile, hostFile])
   for (const b of JSON.parse(readFileSync(file, 'utf8')).benchmarks)
-    if (b.aggregate_name === 'median') medians[b.run_name.split('/')[0]] = b.real_time * { ns: 1e-3, us: 1, ms: 1e3 }[b.time_unit]
+    if (b.aggregate_name === 'median') medians[b.run_name.replace(/\/(iterations|process_time|real_time).*$/, '')] = b.real_time * { ns: 1e-3, us: 1, ms: 1e3 }[b.time_unit]
 const us = (name) => medians[name] ?? NaN
 const cell = (v) => (Number.isFinite(v) ? v.toFixed(v >= 100 ? 0 : 1) : '—')
 console.log(`host benchmarks, medians of the repetitions; run from ${started} to ${ended}`)
@@ -32,10 +33,17 @@ const rows = [
   ['point select through the dispatcher', us('ServiceSelectById'), us('RawSelectById'), 'raw sqlite3 select'],
   ['insert through the dispatcher', us('ServiceInsert'), us('RawInsert'), 'raw sqlite3 insert'],
   ['hand-off to a connection worker and back', us('WorkerRoundTrip'), NaN, ''],
-  ['SELECT 1 through the test host, kept connection', us('KeptConnectionCall'), NaN, ''],
+  ['SELECT 1 through the test host, kept connection', us('KeptConnectionCall/0'), us('KeptConnectionCall/1'), 'run where it arrives'],
 ]
 for (const [name, value, anchor, against] of rows) {
   const ratio = value / anchor
   console.log(`${name.padEnd(46)}${cell(value).padStart(8)}${cell(anchor).padStart(11)}  ${Number.isFinite(ratio) ? ratio.toFixed(2) + ' × ' + against : ''}`)
+}
+console.log('')
+for (const b of JSON.parse(readFileSync(hostFile, 'utf8')).benchmarks) {
+  if (!b.run_name.startsWith('UnfetchedHeldAnswersFlood') || b.aggregate_name !== 'max') continue
+  const where = b.run_name.split('/')[1] === '0' ? "on the connection's worker (as shipped)" : 'where the calls arrive'
+  const peak = b.peak_rss_mib
+  console.log(`125 unfetched held answers of 16 MiB, statements ${where}: worst peak RSS ${Math.round(peak)} MiB (target < 1024 MiB: ${peak < 1024 ? 'met' : 'NOT met'})`)
 }
 SUMMARY

@@ -27,9 +27,7 @@ TestHost::TestHost(TestHostEnvironment environment) : state_(std::make_unique<St
   platform.chooser = environment.dialogs;
   platform.messages = environment.dialogs;
   platform.opener = environment.opener;
-  // Its calls arrive on connection threads that may wait, so a statement runs
-  // where it arrives when its connection is free.
-  platform.statement_thread = StatementThread::arriving_when_free;
+  platform.statement_thread = environment.statement_thread;
   s.host = build_host(platform, HostOrigin{s.windows.origin(), s.windows.origin() + "/ipc/"});
 
   s.scripted_dialogs =

@@ -9,6 +9,7 @@
 
 #include "core/plugins/testing/recording_opener.hpp"
 #include "core/plugins/testing/scripted_dialogs.hpp"
+#include "core/sql/statement_thread.hpp"
 
 namespace quillane {
 
@@ -19,6 +20,11 @@ struct TestHostEnvironment {
   // the opener records instead of starting programs. Made by the test host when null.
   std::shared_ptr<ScriptedDialogs> dialogs;
   std::shared_ptr<RecordingOpener> opener;
+  // Statements run on their connection's worker, as in the window, unless a
+  // caller asks for them to run where they arrive when the connection is
+  // free (StatementThread::arriving_when_free): the hop the window ships is
+  // then not tested.
+  StatementThread statement_thread = StatementThread::connection_worker;
 };
 
 class TestHost {

@@ -1,4 +1,9 @@
-// quillane-test-host --data-folder DATA_FOLDER   (or: quillane-test-host DATA_FOLDER)
+// quillane-test-host [--statements-where-they-arrive] --data-folder DATA_FOLDER
+//   (or: quillane-test-host DATA_FOLDER)
+//
+// Statements run on their connection's worker, as in the window; with
+// --statements-where-they-arrive, on the thread of the call's HTTP connection
+// when the connection is free (docs/sql-service.md).
 //
 // Serves the embedded page and the host's commands on 127.0.0.1 at a free
 // port. Its first line on standard output is
@@ -15,6 +20,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "core/app/memory_reuse.hpp"
 #include "test_host.hpp"
@@ -31,9 +37,14 @@ bool input_can_close() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string flag = argc == 3 ? argv[1] : "";
-  if (!(argc == 2 || (argc == 3 && flag == "--data-folder")) || std::string(argv[argc - 1]).empty()) {
-    std::cerr << "usage: quillane-test-host --data-folder DATA_FOLDER\n";
+  std::vector<std::string> args(argv + 1, argv + argc);
+  auto statement_thread = quillane::StatementThread::connection_worker;
+  if (!args.empty() && args.front() == "--statements-where-they-arrive") {
+    statement_thread = quillane::StatementThread::arriving_when_free;
+    args.erase(args.begin());
+  }
+  if (!(args.size() == 1 || (args.size() == 2 && args[0] == "--data-folder")) || args.back().empty()) {
+    std::cerr << "usage: quillane-test-host [--statements-where-they-arrive] --data-folder DATA_FOLDER\n";
     return 2;
   }
   quillane::keep_freed_memory_for_reuse();
@@ -48,7 +59,8 @@ int main(int argc, char** argv) {
 
   try {
     quillane::TestHostEnvironment environment;
-    environment.data_folder = argv[argc - 1];
+    environment.data_folder = args.back();
+    environment.statement_thread = statement_thread;
     quillane::TestHost host(std::move(environment));
     std::cout << "listening " << host.origin() << " key=" << host.invoke_key() << std::endl;
 

@@ -36,12 +36,20 @@ AppContext build_context(const EmbeddedAssetTable& assets, const HostOrigin& ori
   context.asset_scheme = record.page_scheme;
   context.ipc_scheme = record.ipc_scheme;
   context.assets = [protocol](const HttpRequest& request) { return protocol->handle(request); };
-  context.connect_bridge = [ipc = IpcSettings{origin.ipc_base_url, origin.page, invoke_key}](
+  auto connected = std::make_shared<std::shared_ptr<const IpcEndpoint>>();
+  context.connect_bridge = [ipc = IpcSettings{origin.ipc_base_url, origin.page, invoke_key}, connected](
                                std::shared_ptr<const Dispatcher> dispatcher) -> IpcHandler {
     auto endpoint = std::make_shared<const IpcEndpoint>(std::move(dispatcher), ipc);
+    *connected = endpoint;
     return [endpoint](HttpRequest request, CallingContext calling, std::function<void(HttpResponse)> done) {
       endpoint->handle(std::move(request), std::move(calling), std::move(done));
     };
+  };
+  context.pages_gone = [connected] {
+    if (*connected) (*connected)->pages_gone();
+  };
+  context.page_gone = [connected](const std::string& webview_label) {
+    if (*connected) (*connected)->page_gone(webview_label);
   };
   return context;
 }

@@ -104,6 +104,7 @@ WebviewWindow::WebviewWindow(const WindowConfig& window, const WindowServices& s
   if (!web_view_) throw std::runtime_error("the webview could not be made");
   draw_without_layers(web_view_);
   confine_to_page(web_view_, page_origin_);
+  g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_load_changed), this);
 
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   apply_geometry(GTK_WINDOW(window_), window);
@@ -155,6 +156,13 @@ CallingContext WebviewWindow::calling_context() const {
   // Who called comes from the webview that received the call, never from the request.
   const char* uri = web_view_ ? webkit_web_view_get_uri(web_view_) : nullptr;
   return CallingContext{label_, label_, uri ? uri : ""};
+}
+
+// Once another document is committed the page before it is gone, and so is
+// its reading of whatever the bridge still held for it.
+void WebviewWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto* window = static_cast<WebviewWindow*>(self);
+  if (event == WEBKIT_LOAD_COMMITTED && window->services_.page_gone) window->services_.page_gone(window->label_);
 }
 
 void WebviewWindow::on_destroy(GtkWidget*, gpointer self) {

@@ -34,6 +34,7 @@ class WebviewWindow {
   static void on_asset_request(WebKitURISchemeRequest* request, gpointer self);
   static void on_ipc_request(WebKitURISchemeRequest* request, gpointer self);
   static void on_destroy(GtkWidget* widget, gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
 
   WindowServices services_;
   std::string label_;

@@ -41,6 +41,7 @@ App::App(PluginList plugins, AppContext context, WindowSystem& windows)
     services_.assets = serve_on_workers(context_.assets, workers_);
     if (context_.connect_bridge) services_.ipc = context_.connect_bridge(dispatcher_);
     services_.page_scripts = plugins_.page_scripts();
+    services_.page_gone = context_.page_gone;
     services_.icon = context_.default_window_icon;
     services_.data_folder_name = context_.identifier;
     for (const auto& plugin : plugins_.items()) plugin->initialise();
@@ -58,6 +59,8 @@ void App::run(const RunEventCallback& on_event) {
     create_windows();
   });
   if (on_event) on_event(RunEvent::exit);
+  // A long list's writer waits for its page; the page is gone, so it ends and its connection can close.
+  if (context_.pages_gone) context_.pages_gone();
   exit_plugins();
   if (!setup_) throw StartupFailure("Failed to setup app: " + setup_.failure());
 }

@@ -26,6 +26,11 @@ struct AppContext {
   AssetHandler assets;
   // Given the application's dispatcher, the handler that carries the page's calls to it.
   std::function<IpcHandler(std::shared_ptr<const Dispatcher>)> connect_bridge;
+  // Called once the windows are closed, before the plugins exit: no page
+  // will fetch what the bridge still holds for one.
+  std::function<void()> pages_gone;
+  // Called when one webview's page gives way to another document.
+  std::function<void(const std::string& webview_label)> page_gone;
 };
 
 }  // namespace quillane

@@ -6,7 +6,9 @@
 // frame, and an arena shared with a worker writing a large answer made it
 // wait on that arena's lock for up to 20 ms. The worker keeps its answer
 // buffer from one select to the next (JsonRows), so its arena needs no share
-// of anyone else's freed blocks.
+// of anyone else's freed blocks. What a large answer leaves freed is handed
+// back to the system by the held store's own thread once nothing is held
+// (held_answers.cpp), never by the window's.
 #pragma once
 
 #include <malloc.h>

@@ -39,6 +39,9 @@ struct WindowServices {
   std::vector<std::string> page_scripts;  // run before the page's own script, in order
   WindowIcon icon;
   std::string data_folder_name;  // the webview's data folder under the user's data folder
+  // Called on the event-loop thread when a webview's page gives way to
+  // another document (a reload): what the bridge held for that page goes.
+  std::function<void(const std::string& webview_label)> page_gone;
 };
 
 class WindowSystem {

@@ -30,8 +30,9 @@ struct CallingContext {
 // select) may hand on its text in parts before the whole is written: the
 // first once the text of whole rows is at least after_bytes long, then,
 // when then_every_bytes is not 0, each time the text of the rows since the
-// last part is at least that long. Each part ends after a whole row; the
-// parts are the start of the final answer's text, which still follows in full.
+// last part is at least that long. Each part ends after a whole row. The
+// final answer's text is what follows the parts, so the parts and it joined
+// are the list: a long list is never held whole while its parts go out.
 struct LeadingText {
   std::size_t after_bytes = 0;
   std::size_t then_every_bytes = 0;

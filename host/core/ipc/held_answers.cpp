@@ -12,12 +12,23 @@ namespace quillane {
 namespace {
 
 // Freed answers may sit between blocks still in use, where the allocator
-// keeps them; expired ones were never wanted again, so their pages go back.
+// keeps them (each thread has an arena of its own, trimmed only past
+// M_TRIM_THRESHOLD), so their pages go back here. This walks every arena,
+// each under its own lock, and runs on the store's thread alone: the
+// window's thread never waits for it here, and the window's own arena has
+// little free in it to walk.
 void return_freed_memory() {
 #if defined(__GLIBC__)
   malloc_trim(0);
 #endif
 }
+
+// Once a large answer has left and nothing is held, the freed pages go back
+// after a pause (the transport may still be handing the last body on), and
+// once more a little later for a reader that is slow to let it go.
+constexpr auto quiet_before_giving_back = std::chrono::seconds(1);
+constexpr auto giving_back_again = std::chrono::seconds(3);
+constexpr int times_given_back = 2;
 
 }  // namespace
 
@@ -30,32 +41,40 @@ HeldAnswers::~HeldAnswers() {
   }
   changed_.notify_all();
   expiry_.join();
-  // A fetch still waiting is answered that its answer is gone.
-  for (auto& held : held_)
+  // A fetch still waiting is answered that its answer is gone, and a writer that its reader is.
+  for (auto& held : held_) {
     if (held.waiting) held.waiting(std::nullopt);
+    if (held.left) held.left(false);
+  }
 }
 
-std::string HeldAnswers::hold(HttpResponse answer) {
+std::string HeldAnswers::hold(HttpResponse answer, std::string page) {
   auto name = random_hex(16);
   const auto now = Clock::now();
   const std::size_t size = answer.body.size();
   std::unique_lock lock(mutex_);
   drop_expired(now);
-  make_room(size);
-  held_.push_back({name, std::move(answer), now + limits_.keep_for, false, nullptr});
-  bytes_ += size;
+  make_room(1, size);
+  if (!pages_gone_) {
+    held_.push_back({name, std::move(answer), now + limits_.keep_for, false, nullptr, nullptr, std::move(page)});
+    bytes_ += size;
+  }
   run_due(lock);
   changed_.notify_all();
   return name;
 }
 
-std::string HeldAnswers::reserve(std::string name) {
+std::string HeldAnswers::reserve(std::string name, Left left, std::string page) {
   if (name.empty()) name = random_hex(16);
   const auto now = Clock::now();
   std::unique_lock lock(mutex_);
   drop_expired(now);
-  make_room(0);
-  held_.push_back({name, {}, now + limits_.keep_for, true, nullptr});
+  make_room(1, 0);
+  if (pages_gone_) {
+    if (left) due_.emplace_back([left = std::move(left)] { left(false); });
+  } else {
+    held_.push_back({name, {}, now + limits_.keep_for, true, nullptr, std::move(left), std::move(page)});
+  }
   run_due(lock);
   changed_.notify_all();
   return name;
@@ -67,28 +86,35 @@ void HeldAnswers::complete(std::string_view name, HttpResponse answer) {
   auto it = std::find_if(held_.begin(), held_.end(), [&](const Held& h) { return h.pending && h.name == name; });
   if (it == held_.end()) return run_due(lock);
   if (it->waiting) {
+    answer_left(answer.body.size());
     due_.emplace_back([deliver = std::move(it->waiting), answer = std::move(answer)]() mutable {
       deliver(std::move(answer));
     });
+    if (it->left) due_.emplace_back([left = std::move(it->left)] { left(true); });
     held_.erase(it);
     return run_due(lock);
   }
   // Room is made among the others: this one stays where its expiry puts it.
+  // A list's part makes none: its writer bounds how many of them are held.
   const std::size_t size = answer.body.size();
   it->pending = false;
   it->answer = std::move(answer);
-  const std::string kept(name);
-  while (bytes_ + size > limits_.max_bytes && held_.front().name != kept) drop_oldest();
   bytes_ += size;
+  if (!it->left) make_room(0, 0, name);
   run_due(lock);
 }
 
 std::optional<HttpResponse> HeldAnswers::take(std::string_view name) {
-  std::lock_guard lock(mutex_);
+  std::unique_lock lock(mutex_);
   drop_expired(Clock::now());
+  std::optional<HttpResponse> taken;
   for (auto it = held_.begin(); it != held_.end(); ++it)
-    if (it->name == name && !it->pending) return take_out(it);
-  return std::nullopt;
+    if (it->name == name && !it->pending) {
+      taken = take_out(it);
+      break;
+    }
+  run_due(lock);
+  return taken;
 }
 
 bool HeldAnswers::take_when_ready(std::string_view name, Deliver deliver) {
@@ -108,6 +134,27 @@ bool HeldAnswers::take_when_ready(std::string_view name, Deliver deliver) {
   return true;
 }
 
+void HeldAnswers::drop_all() {
+  std::unique_lock lock(mutex_);
+  pages_gone_ = true;
+  while (!held_.empty()) drop_oldest();
+  run_due(lock);
+}
+
+void HeldAnswers::drop_page(std::string_view page) {
+  std::unique_lock lock(mutex_);
+  for (auto it = held_.begin(); it != held_.end();) {
+    if (it->page != page) {
+      ++it;
+      continue;
+    }
+    const auto at = it - held_.begin();
+    drop(it);
+    it = held_.begin() + at;
+  }
+  run_due(lock);
+}
+
 std::size_t HeldAnswers::count() const {
   std::lock_guard lock(mutex_);
   return held_.size();
@@ -124,22 +171,41 @@ std::size_t HeldAnswers::drop_expired(Clock::time_point now) {
   return dropped;
 }
 
-void HeldAnswers::drop_oldest() {
-  auto& oldest = held_.front();
-  bytes_ -= oldest.answer.body.size();
-  if (oldest.waiting) due_.emplace_back([deliver = std::move(oldest.waiting)] { deliver(std::nullopt); });
-  held_.pop_front();
+void HeldAnswers::answer_left(std::size_t size) {
+  if (size == 0) return;
+  give_back_at_ = Clock::now() + quiet_before_giving_back;
+  give_backs_due_ = times_given_back;
+  changed_.notify_all();
+}
+
+void HeldAnswers::drop(const std::deque<Held>::iterator& it) {
+  answer_left(it->answer.body.size());
+  bytes_ -= it->answer.body.size();
+  if (it->waiting) due_.emplace_back([deliver = std::move(it->waiting)] { deliver(std::nullopt); });
+  if (it->left) due_.emplace_back([left = std::move(it->left)] { left(false); });
+  held_.erase(it);
 }
 
 HttpResponse HeldAnswers::take_out(const std::deque<Held>::iterator& it) {
   HttpResponse answer = std::move(it->answer);
+  answer_left(answer.body.size());
   bytes_ -= answer.body.size();
+  if (it->left) due_.emplace_back([left = std::move(it->left)] { left(true); });
   held_.erase(it);
   return answer;
 }
 
-void HeldAnswers::make_room(std::size_t size) {
-  while (!held_.empty() && (held_.size() >= limits_.max_count || bytes_ + size > limits_.max_bytes)) drop_oldest();
+void HeldAnswers::make_room(std::size_t count, std::size_t size, std::string_view keep) {
+  const auto over = [&] { return held_.size() + count > limits_.max_count || bytes_ + size > limits_.max_bytes; };
+  auto it = held_.begin();
+  while (over() && it != held_.end()) {
+    if (it->left || (!keep.empty() && it->name == keep)) {
+      ++it;
+      continue;
+    }
+    drop(it);
+    it = held_.begin();
+  }
 }
 
 void HeldAnswers::run_due(std::unique_lock<std::mutex>& lock) {
@@ -154,16 +220,29 @@ void HeldAnswers::run_due(std::unique_lock<std::mutex>& lock) {
 void HeldAnswers::expire_in_time() {
   std::unique_lock lock(mutex_);
   while (!stopping_) {
-    if (held_.empty()) {
+    if (held_.empty() && give_backs_due_ == 0) {
       changed_.wait(lock);
       continue;
     }
     // Answers are held in the order they expire: the oldest comes first. The
     // time is copied: while the wait has let go of the lock, hold or take may
     // remove that answer, so the loop looks again afterwards.
-    const auto until = held_.front().until;
+    auto until = held_.empty() ? Clock::time_point::max() : held_.front().until;
+    if (give_backs_due_ > 0) until = std::min(until, give_back_at_);
     changed_.wait_until(lock, until);
-    if (drop_expired(Clock::now()) == 0) continue;
+    const auto now = Clock::now();
+    bool give_back = drop_expired(now) > 0;
+    if (give_backs_due_ > 0 && give_back_at_ <= now) {
+      // While a list is read or an answer waits, more is coming: later.
+      if (held_.empty()) {
+        give_back = true;
+        --give_backs_due_;
+        give_back_at_ = now + giving_back_again;
+      } else {
+        give_back_at_ = now + quiet_before_giving_back;
+      }
+    }
+    if (!give_back) continue;
     run_due(lock);
     lock.unlock();
     return_freed_memory();

@@ -7,10 +7,15 @@
 // bound drops the oldest ones (their fetch then finds no answer). An answer
 // larger than the byte bound on its own is held alone. An answer the page has
 // not fetched in time is dropped by a thread of the store's own, so its
-// memory comes back without waiting for another answer.
+// memory comes back without waiting for another answer. The same thread hands
+// the memory of answers that left back to the system once nothing is held.
 //
 // A name may also be given out before its answer is whole (the leading rows
-// of a long list went ahead): its fetch then waits for the answer.
+// of a long list went ahead): its fetch then waits for the answer. A part of
+// a long list is never dropped to make room: its page is reading the list,
+// and its writer waits for that reader (told when each part leaves), so
+// such parts are bounded by their writers. It goes only when its time is up
+// or when the pages are gone.
 #pragma once
 
 #include <chrono>
@@ -44,8 +49,9 @@ class HeldAnswers {
   HeldAnswers(const HeldAnswers&) = delete;
   HeldAnswers& operator=(const HeldAnswers&) = delete;
 
-  // Holds the answer; answers the fresh name to fetch it by (32 random hex digits).
-  std::string hold(HttpResponse answer);
+  // Holds the answer for the page (a webview's label) that will fetch it;
+  // answers the fresh name to fetch it by (32 random hex digits).
+  std::string hold(HttpResponse answer, std::string page = {});
   // The answer held under name, which is then forgotten; nullopt when none
   // is, or when it is still to come.
   std::optional<HttpResponse> take(std::string_view name);
@@ -53,7 +59,10 @@ class HeldAnswers {
   // A name for an answer still to come (complete gives it): a fresh one, or
   // the one given (the later parts of a long list take names made from the
   // first one's); it expires as a held answer does, counted from now.
-  std::string reserve(std::string name = {});
+  // With left, it is a part of a long list (see above): left(true) once its
+  // fetch has it, left(false) when it is dropped; left runs never under the lock.
+  using Left = std::function<void(bool fetched)>;
+  std::string reserve(std::string name = {}, Left left = nullptr, std::string page = {});
   // The answer for a reserved name: handed to its waiting fetch, or held.
   // Nothing when the name is gone (dropped, expired or never given).
   void complete(std::string_view name, HttpResponse answer);
@@ -63,6 +72,12 @@ class HeldAnswers {
   // deliver runs on the thread that has the answer, never under the lock.
   using Deliver = std::function<void(std::optional<HttpResponse>)>;
   bool take_when_ready(std::string_view name, Deliver deliver);
+
+  // The pages that fetch are gone: everything held is dropped, and so is
+  // every answer held from now on.
+  void drop_all();
+  // That page is gone: what is held for it is dropped.
+  void drop_page(std::string_view page);
 
   std::size_t count() const;
   // The bytes of the held answers' bodies.
@@ -75,12 +90,19 @@ class HeldAnswers {
     Clock::time_point until;
     bool pending = false;  // reserved, its answer still to come
     Deliver waiting;       // a fetch that came before the answer
+    Left left;             // set for a part of a long list
+    std::string page;      // the page that will fetch it
   };
   // Under mutex_; drop_expired answers how many were dropped. A waiting
   // fetch of a dropped answer is told so through due_.
   std::size_t drop_expired(Clock::time_point now);
-  void drop_oldest();
-  void make_room(std::size_t size);
+  void drop(const std::deque<Held>::iterator& it);
+  // An answer of size bytes left the store: its memory is to go back to the system.
+  void answer_left(std::size_t size);
+  void drop_oldest() { drop(held_.begin()); }
+  // Drops the oldest answers that are no list's parts, all but keep, while
+  // count answers and size bytes more would pass a bound.
+  void make_room(std::size_t count, std::size_t size, std::string_view keep = {});
   // Takes out a held answer that is there, its bytes no longer counted.
   HttpResponse take_out(const std::deque<Held>::iterator& it);
   void expire_in_time();
@@ -94,6 +116,9 @@ class HeldAnswers {
   std::size_t bytes_ = 0;
   std::vector<std::function<void()>> due_;
   bool stopping_ = false;
+  bool pages_gone_ = false;
+  Clock::time_point give_back_at_{};
+  int give_backs_due_ = 0;
   std::thread expiry_;  // last: it starts once the rest is made
 };
 

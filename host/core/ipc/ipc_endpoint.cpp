@@ -1,6 +1,8 @@
 #include "core/ipc/ipc_endpoint.hpp"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <utility>
@@ -87,14 +89,14 @@ void keep_body_from(HttpResponse& response, std::size_t from, Holding holding) {
 }
 
 // A large answer stays here and the call answers its name (see held_answer_type).
-HttpResponse hold_if_large(HttpResponse response, HeldAnswers& held, Holding holding) {
+HttpResponse hold_if_large(HttpResponse response, HeldAnswers& held, Holding holding, std::string page) {
   if (response.status != 200 || response.body.size() < large_answer_bytes) return response;
   keep_body_from(response, 0, holding);
   HttpResponse name;
   name.status = 200;
   name.headers = response.headers;
   name.headers["Content-Type"] = std::string(held_answer_type);
-  const auto text = held.hold(std::move(response));
+  const auto text = held.hold(std::move(response), std::move(page));
   name.body.assign(text.begin(), text.end());
   return name;
 }
@@ -138,6 +140,54 @@ std::string media_type(const HttpRequest& request) {
   return ascii_lower(type);
 }
 
+// Where a long list's parts go once its first rows went ahead: each part
+// is held under the name reserved for it before the one before it was
+// complete, so the page, once it has a part, may ask for the next. The
+// writer (the statement's thread) then waits until its reader has fetched
+// all but the part it was just given: however long the list and however slow
+// the reader, a list holds two parts at most, and none is dropped to make
+// room. The wait ends too when a part is dropped: its time was up or the
+// pages are gone, and no one reads the rest.
+class ListParts : public std::enable_shared_from_this<ListParts> {
+ public:
+  std::string page;     // the page that reads the list
+  std::string first;    // the name the reply gives
+  std::string waiting;  // the name of the part still to come
+  std::size_t count = 0;
+
+  std::string reserve(HeldAnswers& held, std::string name) {
+    {
+      std::lock_guard lock(mutex_);
+      ++unfetched_;
+    }
+    return held.reserve(
+        std::move(name), [self = shared_from_this()](bool fetched) { self->left(fetched); }, page);
+  }
+  void wait_for_reader() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return gone_ || unfetched_ <= 2; });
+  }
+  bool reader_gone() {
+    std::lock_guard lock(mutex_);
+    return gone_;
+  }
+
+ private:
+  void left(bool fetched) {
+    {
+      std::lock_guard lock(mutex_);
+      --unfetched_;
+      if (!fetched) gone_ = true;
+    }
+    changed_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t unfetched_ = 0;  // reserved parts not yet fetched, the one still written among them
+  bool gone_ = false;
+};
+
 }  // namespace
 
 IpcEndpoint::IpcEndpoint(std::shared_ptr<const Dispatcher> dispatcher, IpcSettings settings)
@@ -153,6 +203,7 @@ void IpcEndpoint::handle(HttpRequest request, CallingContext context, Done done)
   std::shared_ptr<HeldAnswers> held = asked.holding == Holding::none ? nullptr : held_;
   CommandRequest command;
   std::string held_name;
+  std::string page = context.webview_label;
   std::optional<HttpResponse> early;
   try {
     early = read_call(request, context, command, held_name);
@@ -173,47 +224,41 @@ void IpcEndpoint::handle(HttpRequest request, CallingContext context, Done done)
     return;
   }
 
-  // Where a long list's parts go once its first rows went ahead: each part
-  // is held under the name reserved for it before the one before it was
-  // complete, so the page, once it has a part, may ask for the next.
-  struct Parts {
-    std::string first;    // the name the reply gives
-    std::string waiting;  // the name of the part still to come
-    std::size_t count = 0;
-    std::size_t handed = 0;  // the bytes of the text handed on so far
-  };
   auto answer = std::make_shared<Done>(std::move(done));
-  std::shared_ptr<Parts> parts;
+  std::shared_ptr<ListParts> parts;
   if (held && asked.leading) {
-    parts = std::make_shared<Parts>();
+    parts = std::make_shared<ListParts>();
+    parts->page = page;
     const auto holding = asked.holding;
     command.leading = {leading_rows_bytes, list_part_bytes,
                        [parts, held, answer, holding, origin = settings_.page_origin](Bytes text) {
-                         parts->handed += text.size();
                          if (parts->count++ == 0) {
-                           parts->first = parts->waiting = held->reserve();
+                           parts->first = parts->waiting = parts->reserve(*held, {});
                            Bytes body(parts->first.begin(), parts->first.end());
                            body.push_back('\n');
                            body.insert(body.end(), text.begin(), text.end());
                            (*answer)(quillane::answer(200, leading_answer_type, std::move(body), origin));
                            return;
                          }
+                         // Its reader is gone: the rest is written for no one.
+                         if (parts->reader_gone()) return;
                          auto part = quillane::answer(200, wire::types::json, std::move(text), origin);
                          keep_body_from(part, 0, holding);
-                         const auto written =
-                             std::exchange(parts->waiting, held->reserve(list_part_name(parts->first, parts->count)));
+                         const auto written = std::exchange(
+                             parts->waiting, parts->reserve(*held, list_part_name(parts->first, parts->count)));
                          held->complete(written, std::move(part));
+                         parts->wait_for_reader();
                        }};
   }
   dispatcher_->dispatch(std::move(command), [answer, origin = settings_.page_origin, held = std::move(held),
-                                             holding = asked.holding, parts](CommandResponse response) {
+                                             holding = asked.holding, parts, page](CommandResponse response) {
     auto http = to_http(std::move(response), origin);
     if (parts && parts->count > 0) {
-      if (http.status == 200) keep_body_from(http, parts->handed, holding);
+      if (http.status == 200) keep_body_from(http, 0, holding);
       held->complete(parts->waiting, std::move(http));
       return;
     }
-    (*answer)(held ? hold_if_large(std::move(http), *held, holding) : std::move(http));
+    (*answer)(held ? hold_if_large(std::move(http), *held, holding, page) : std::move(http));
   });
 }
 

@@ -44,7 +44,9 @@ inline constexpr std::string_view invoke_key_header = wire::headers::invoke_key;
 // part itself is, so the page may ask for the next as soon as it has one. A
 // part whose text ends the list is the last (asking for one more then answers
 // 404). A select that fails after its first rows went answers the fetch of
-// the part it was writing with its failure.
+// the part it was writing with its failure. The select waits for its reader
+// to fetch each part but the last one written, so a list holds two parts at
+// most and none is dropped to make room (see HeldAnswers).
 inline constexpr std::string_view large_answer_header = wire::headers::large_answer;
 inline constexpr std::string_view large_answer_hold = wire::large_answer::hold;
 inline constexpr std::string_view large_answer_hold_deflated = wire::large_answer::hold_deflated;
@@ -92,6 +94,12 @@ class IpcEndpoint {
   void handle(HttpRequest request, CallingContext context, Done done) const;
 
   const IpcSettings& settings() const { return settings_; }
+  // No page will fetch again: what is held goes, and so does what would be
+  // held from now on; a long list's writer stops waiting for its reader.
+  void pages_gone() const { held_->drop_all(); }
+  // The page of this webview gave way to another: what it was to fetch goes,
+  // and a long list it was reading is written on for no one.
+  void page_gone(const std::string& webview_label) const { held_->drop_page(webview_label); }
 
  private:
   // held_name is set, and nothing else, for the fetch of a held answer.

@@ -193,11 +193,11 @@ void JsonRows::row(sqlite3_stmt* statement) {
   }
   out_.push_back('}');
   if (!leading_.take) return;
-  const auto bound = handed_ == 0 ? leading_.after_bytes : leading_.then_every_bytes;
-  if (out_.size() - handed_ < bound) return;
-  const auto from = out_.begin() + static_cast<std::ptrdiff_t>(handed_);
-  handed_ = out_.size();
-  leading_.take(Bytes(from, out_.end()));
+  if (out_.size() < (handed_ ? leading_.then_every_bytes : leading_.after_bytes)) return;
+  // What went is not kept: the buffer holds a part at most, whatever the list's length.
+  handed_ = true;
+  leading_.take(Bytes(out_.begin(), out_.end()));
+  out_.clear();
   if (leading_.then_every_bytes == 0) leading_.take = nullptr;
 }
 
@@ -243,6 +243,7 @@ Bytes JsonRows::finish() {
   out_.clear();
   out_.push_back('[');
   first_row_ = true;
+  handed_ = false;
   return done;
 }
 

@@ -21,7 +21,8 @@ class JsonRows {
   // allocating (a large list written into fresh memory took several times
   // longer than into memory written before).
   explicit JsonRows(Bytes& text);
-  // As above; leading.take gets the text in parts as LeadingText says.
+  // As above; leading.take gets the text in parts as LeadingText says, and
+  // finish() answers the text after them.
   JsonRows(Bytes& text, LeadingText leading);
   // Takes the column names of the statement whose rows follow.
   void columns(sqlite3_stmt* statement);
@@ -40,7 +41,7 @@ class JsonRows {
   std::vector<Member> members_;
   bool first_row_ = true;
   LeadingText leading_;
-  std::size_t handed_ = 0;  // the text handed on in parts so far
+  bool handed_ = false;  // a part went
 };
 
 // Appends text as a JSON string of ASCII alone: quoted, escaped as

@@ -26,8 +26,12 @@ class EchoPlugin final : public Plugin {
   }
   // "rows": a list of {"i":n,"pad":…} lines, as a select writes it, handing
   // its text on in parts when asked (LeadingText), waiting for `go` (when
-  // set) after the first; it answers the whole list, or fails when "fail".
+  // set) after the first; it answers the text after the parts, or fails
+  // when "fail". It counts the parts it handed on, and calls ended (when
+  // set) as it answers.
   std::shared_future<void> go;
+  std::atomic<int> parts_handed{0};
+  std::function<void()> ended;
   static std::string rows_text(int count) {
     std::string text = "[";
     for (int i = 0; i < count; ++i) text += (i ? ",\n" : "") + Json{{"i", i}, {"pad", std::string(1000, 'p')}}.dump();
@@ -44,12 +48,14 @@ class EchoPlugin final : public Plugin {
         if (end - handed < (handed == 0 ? leading.after_bytes : leading.then_every_bytes)) continue;
         const bool first = handed == 0;
         leading.take(Bytes(text.begin() + static_cast<std::ptrdiff_t>(handed), text.begin() + static_cast<std::ptrdiff_t>(end)));
+        ++parts_handed;
         handed = end;
         if (first && go.valid()) go.wait();
         if (leading.then_every_bytes == 0) break;
       }
+      if (ended) ended();
       if (request.args.value("fail", false)) return CommandResponse::fail("database disk image is malformed");
-      return CommandResponse::ok_text(Bytes(text.begin(), text.end()));
+      return CommandResponse::ok_text(Bytes(text.begin() + static_cast<std::ptrdiff_t>(handed), text.end()));
     }
     if (command == "bytes") return CommandResponse::raw_bytes(request.raw_body);
     if (command == "fail") return CommandResponse::fail("error returned from database: (code: 1) no such table: x");
@@ -367,6 +373,71 @@ TEST(IpcEndpoint, AnswersALongListsFirstRowsAheadAndTheRestInParts) {
   const auto held_whole = f.call(rows_call(600, false, "hold-deflated"));
   EXPECT_EQ(held_whole.headers.at("Content-Type"), held_answer_type) << "without lead the list is held whole";
   EXPECT_TRUE(f.plugin->last.leading.take == nullptr);
+}
+
+// A reader far slower than its writer still gets every row, in order: the
+// writer waits for it, so the list holds two parts at most, and however small
+// the bound, none is dropped to make room. A list whose parts are dropped
+// because no one fetched them in time, or whose page is gone, lets its
+// writer go on to the end; another page's answers stay.
+TEST(IpcEndpoint, ALongListReadSlowlyArrivesWholeWhileItsWriterWaitsForTheReader) {
+  // 24,000 rows of about 1 KB: the leading rows and six parts.
+  constexpr int rows = 24000;
+  const auto whole = EchoPlugin::rows_text(rows);
+  const auto rows_call = [&] {
+    return post("plugin%3Aecho%7Crows", Json{{"rows", rows}}.dump(),
+                {{"content-type", "application/json"}, {std::string(large_answer_header), "lead-deflated"}});
+  };
+  const auto split = [](const HttpResponse& answer) {
+    const auto body = text(answer);
+    return std::pair(body.substr(0, body.find('\n')), body.substr(body.find('\n') + 1));
+  };
+  {
+    Fixture f(HeldLimits{.max_count = 3});
+    std::promise<void> ended;
+    const auto ending = ended.get_future().share();
+    f.plugin->ended = [&] { ended.set_value(); };
+    auto [name, joined] = split(f.call(rows_call()));
+    int fetched = 0;
+    while (!joined.ends_with(']') && fetched < 10) {
+      // The slow reader: before each part, time enough for the writer to run to its end.
+      ending.wait_for(std::chrono::milliseconds(150));
+      EXPECT_LE(f.plugin->parts_handed.load(), fetched + 3) << "the leading rows and two parts ahead at most";
+      const auto part = f.call(post(std::string(held_answer_path) + (fetched++ == 0 ? name : list_part_name(name, fetched)), "", {}));
+      ASSERT_EQ(part.status, 200) << "part " << fetched << ": " << text(part);
+      joined += inflated(part);
+    }
+    EXPECT_EQ(fetched, 6);
+    EXPECT_TRUE(joined == whole) << "every row, in order";
+  }
+  struct Gone {
+    const char* why;
+    std::chrono::milliseconds keep_for;
+    std::function<void(Fixture&)> going;
+    int other_page_fetch;  // what another page's held answer then answers
+  };
+  const std::vector<Gone> readers_gone = {
+      {"no fetch in time", std::chrono::milliseconds(200), [](Fixture&) {}, 0},
+      {"the pages are gone", std::chrono::hours(1), [](Fixture& f) { f.endpoint.pages_gone(); }, 404},
+      {"its page is gone", std::chrono::hours(1), [](Fixture& f) { f.endpoint.page_gone("main"); }, 200},
+  };
+  const CallingContext other{"other", "other", "quillane://localhost/"};
+  for (const auto& [why, keep_for, going, other_page_fetch] : readers_gone) {
+    SCOPED_TRACE(why);
+    Fixture f(HeldLimits{.keep_for = keep_for});
+    std::promise<void> ended;
+    f.plugin->ended = [&] { ended.set_value(); };
+    const auto others = text(f.call(post("plugin%3Aecho%7Cjson", Json{{"text", std::string(large_answer_bytes, 'x')}}.dump(),
+                                         {{"content-type", "application/json"}, {std::string(large_answer_header), "hold"}}),
+                                    other));
+    const auto name = split(f.call(rows_call())).first;
+    going(f);
+    ended.get_future().wait();
+    EXPECT_EQ(f.call(post(std::string(held_answer_path) + name, "", {})).status, 404);
+    if (other_page_fetch) {
+      EXPECT_EQ(f.call(post(std::string(held_answer_path) + others, "", {}), other).status, other_page_fetch);
+    }
+  }
 }
 
 // Answers the page asks to hold but never fetches stay bounded: past the

@@ -108,7 +108,7 @@ TEST_F(SqlCommandTest, EachSelectAnswersOnlyItsOwnRowsThoughTheirBufferIsKept) {
 
 // A select asked for its text in parts hands on its leading rows as soon as
 // their text is long enough, then, when asked, each further part as long:
-// each cut after a whole row, together the start of the answer's text.
+// each cut after a whole row; the answer is the text after them.
 TEST_F(SqlCommandTest, HandsOnALongListInPartsAsItIsWritten) {
   const auto parts_of = [&](const std::string& query, std::size_t after, std::size_t then_every) {
     std::vector<std::string> taken;
@@ -125,7 +125,7 @@ TEST_F(SqlCommandTest, HandsOnALongListInPartsAsItIsWritten) {
   for (const std::size_t then_every : {std::size_t{0}, std::size_t{50000}}) {
     SCOPED_TRACE(then_every);
     const auto [answer, taken] = parts_of(rows, 4096, then_every);
-    const std::string whole(answer.bytes.begin(), answer.bytes.end());
+    const std::string rest(answer.bytes.begin(), answer.bytes.end());
     ASSERT_FALSE(taken.empty());
     EXPECT_GE(taken[0].size(), 4096u);
     EXPECT_LT(taken[0].size(), 4096u + 200) << "the first row past the bound ends it";
@@ -134,11 +134,12 @@ TEST_F(SqlCommandTest, HandsOnALongListInPartsAsItIsWritten) {
     std::string joined;
     for (std::size_t i = 0; i < taken.size(); ++i) {
       joined += taken[i];
-      EXPECT_EQ(whole.substr(joined.size(), 2), ",\n") << "cut after a whole row";
+      EXPECT_EQ((i + 1 < taken.size() ? taken[i + 1] : rest).substr(0, 2), ",\n") << "cut after a whole row";
       if (i > 0) EXPECT_TRUE(taken[i].size() >= then_every && taken[i].size() < then_every + 200) << i;
     }
-    EXPECT_EQ(whole.substr(0, joined.size()), joined);
-    if (then_every > 0) EXPECT_LT(whole.size() - joined.size(), then_every + 200) << "the rest is less than a part";
+    EXPECT_EQ(Json::parse(joined + rest).size(), 3000u);
+    EXPECT_EQ(Json::parse(joined + rest)[2999], Json::parse(R"({"i":3000,"t":")" + std::string(96, '0') + R"(3000"})"));
+    if (then_every > 0) EXPECT_LT(rest.size(), then_every + 200) << "the rest is less than a part";
   }
 
   EXPECT_TRUE(parts_of("SELECT 1 AS a", 4096, 0).second.empty()) << "a short list comes whole";

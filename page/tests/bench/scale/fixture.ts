@@ -1,6 +1,8 @@
 // A school-sized database: 200 classes of 70 students and 5,000 saved
 // full-grid charts, written through the test host's own SQL commands. It is
 // built once and kept as a file under build/, which the benchmarks copy.
+// QUILLANE_SCALE_RECORDS_TIMES=10 makes it a teacher of many years: ten
+// times the charts (50,000), in a file of its own.
 import { copyFileSync, existsSync, mkdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs'
 import { dirname, join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
@@ -8,12 +10,14 @@ import { createRng, shuffle } from '../../../engine/random'
 import { addClass, closeDatabase, execute, loadDatabase, select } from '../../testing/hostSql'
 import { startTestHost, type RunningTestHost } from '../../testing/testHost'
 
+const recordsTimes = Number(process.env.QUILLANE_SCALE_RECORDS_TIMES ?? 1)
+
 export const scale = {
   classes: 200,
   studentsPerClass: 70,
   rows: 7,
   cols: 10,
-  records: 5000,
+  records: 5000 * recordsTimes,
   // One class carries this many records, for opening a class with a long history.
   busyClassRecords: 100,
 } as const
@@ -23,8 +27,9 @@ const fixtureVersion = 3
 
 const repository = resolve(dirname(fileURLToPath(import.meta.url)), '../../../..')
 export const fixtureFolder = join(repository, 'build/bench/scale')
-export const fixtureDatabase = join(fixtureFolder, 'seating.db')
-const stampFile = join(fixtureFolder, 'fixture.json')
+const sized = recordsTimes === 1 ? '' : `-x${recordsTimes}`
+export const fixtureDatabase = join(fixtureFolder, `seating${sized}.db`)
+const stampFile = join(fixtureFolder, `fixture${sized}.json`)
 
 export interface ScaleFixture {
   database: string

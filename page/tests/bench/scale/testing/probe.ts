@@ -58,6 +58,32 @@ export const probeScript = String.raw`
       watching = false
       return { drawn, whole, worstGap }
     },
+    // A first visit to the records page: until every record is listed or the
+    // page says the list failed; the newest rows' time, the whole list's, how
+    // many were listed, and what the host answered each fetch that failed.
+    async firstRecordsVisit(newestName, records, timeoutMs = 600000) {
+      document.querySelector('main').scrollTop = 0
+      await frame()
+      const refused = []
+      const fetchAsBefore = window.fetch
+      window.fetch = async (...args) => {
+        const response = await fetchAsBefore(...args)
+        // A held part by its number ("name.k"; the first has none).
+        const part = /~held\/[0-9a-f]+(\.\d+)?$/.exec(String(args[0]))
+        if (!response.ok) refused.push(response.status + (part ? ' part ' + (part[1]?.slice(1) ?? 1) : '') + ' ' + (await response.clone().text()).slice(0, 120))
+        return response
+      }
+      const failed = () => document.body.textContent.includes('查询排座记录失败')
+      const listed = () => window.__scale.listedCount()
+      let drawn = null
+      const started = performance.now()
+      navButton('记录').click()
+      const end = await until(() => {
+        if (drawn === null && firstRowName() === newestName) drawn = performance.now()
+        return failed() || (drawn !== null && listed() === records)
+      }, timeoutMs).finally(() => (window.fetch = fetchAsBefore))
+      return { drawnMs: drawn === null ? null : drawn - started, wholeMs: failed() ? null : end - started, listed: listed(), failed: failed(), refused }
+    },
     async go(hash, check, timeoutMs = 60000) {
       await frame()
       const started = performance.now()
