@@ -44,6 +44,8 @@ for (const [name, r] of [['Chromium', read('chromium')], ['real window', read('w
   }
   if (typeof r.recordsWorstFrameGapMs === 'number')
     console.log(`  records page: the longest gap between two frames until the list is whole, worst visit: ${r.recordsWorstFrameGapMs} ms (target < 100 ms: ${verdict(r.recordsWorstFrameGapMs < 100)})`)
+  if (typeof r.homeAgainWorstFrameGapMs === 'number')
+    console.log(`  home page shown again from the records page: ${r.homeAgainMedianMs} ms median; the longest gap between two frames until its classes are read again, worst visit: ${r.homeAgainWorstFrameGapMs} ms (target < 100 ms: ${verdict(r.homeAgainWorstFrameGapMs < 100)})`)
   const display = r.idleFps ?? 60
   console.log(`  scrolling: ${r.scrollMedianFps} fps, worst frame ${r.scrollWorstFrameMs} ms (display ${display} fps: ${verdict(r.scrollMedianFps >= display * 0.95)})`)
   if (r.homeScrollFps) console.log(`  for reference, scrolling the home page, which draws nothing anew: ${r.homeScrollFps} fps`)

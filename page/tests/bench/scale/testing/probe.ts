@@ -58,6 +58,28 @@ export const probeScript = String.raw`
       watching = false
       return { drawn, whole, worstGap }
     },
+    // Back to a page the frame kept: the click until the check holds, then a
+    // further while in which its lists are read again, with the longest gap
+    // between two animation frames over both.
+    async revisit(label, check, settleMs, timeoutMs = 60000) {
+      await frame()
+      let last = null
+      let worstGap = 0
+      let watching = true
+      const watch = (time) => {
+        if (last !== null) worstGap = Math.max(worstGap, time - last)
+        last = time
+        if (watching) requestAnimationFrame(watch)
+      }
+      requestAnimationFrame(watch)
+      const started = performance.now()
+      navButton(label).click()
+      const shown = (await until(check, timeoutMs)) - started
+      const settled = performance.now() + settleMs
+      while (performance.now() < settled) await frame()
+      watching = false
+      return { shown, worstGap }
+    },
     async go(hash, check, timeoutMs = 60000) {
       await frame()
       const started = performance.now()
@@ -108,6 +130,9 @@ export const probeScript = String.raw`
 // Checks, as script text, that the probe's `until` runs in the page.
 export const checks = {
   homeDrawn: (cards: number) => `() => window.__scale.cardCount() >= ${cards}`,
+  // The home page in the main area again, the records page gone.
+  homeShown: (cards: number) =>
+    `() => document.querySelector('main h1')?.textContent.trim() === '我的班级' && window.__scale.cardCount() >= ${cards}`,
   recordsDrawn: (newestName: string) => `() => window.__scale.firstRowName() === ${JSON.stringify(newestName)}`,
   // Every record in the list, drawn or not: the list reads the newest first.
   recordsWhole: (newestName: string, records: number) =>
