@@ -48,7 +48,7 @@ for (const [name, r] of [['Chromium', read('chromium')], ['real window', read('w
     console.log(`  home page shown again from the records page: ${r.homeAgainMedianMs} ms median; the longest gap between two frames until its classes are read again, worst visit: ${r.homeAgainWorstFrameGapMs} ms (target < 100 ms: ${verdict(r.homeAgainWorstFrameGapMs < 100)})`)
   const display = r.idleFps ?? 60
   console.log(`  scrolling: ${r.scrollMedianFps} fps, worst frame ${r.scrollWorstFrameMs} ms (display ${display} fps: ${verdict(r.scrollMedianFps >= display * 0.95)})`)
-  if (r.homeScrollFps) console.log(`  for reference, scrolling the home page, which draws nothing anew: ${r.homeScrollFps} fps`)
+  if (r.homeScrollFps) console.log(`  for reference, scrolling the home page's rows of class cards: ${r.homeScrollFps} fps`)
   if (r.empty && r.full) {
     const more = r.full.peak.rssMb - r.empty.peak.rssMb
     console.log(`  memory peak: ${r.full.peak.rssMb} MB RSS (${r.full.peak.pssMb} MB PSS) against ${r.empty.peak.rssMb} MB (${r.empty.peak.pssMb} MB) empty: +${more} MB (target < +300 MB: ${verdict(more < 300)})`)

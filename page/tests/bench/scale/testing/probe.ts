@@ -67,10 +67,12 @@ export const probeScript = String.raw`
       const whole = (await until(wholeCheck, timeoutMs)) - started
       return { drawn, whole, worstGap: gaps.stop() }
     },
-    // Back to a page the frame kept: the click until the check holds, then a
-    // further while in which its lists are read again, with the longest gap
-    // between two animation frames over both.
+    // Back to a page the frame kept, from the top of the page shown: the
+    // click until the check holds, then a further while in which its lists
+    // are read again, with the longest gap between two animation frames over
+    // both.
     async revisit(label, check, settleMs, timeoutMs = 60000) {
+      document.querySelector('main').scrollTop = 0
       const gaps = watchGaps(await frame())
       const started = performance.now()
       navButton(label).click()
@@ -128,10 +130,10 @@ export const probeScript = String.raw`
 
 // Checks, as script text, that the probe's `until` runs in the page.
 export const checks = {
-  homeDrawn: (cards: number) => `() => window.__scale.cardCount() >= ${cards}`,
-  // The home page in the main area again, the records page gone.
-  homeShown: (cards: number) =>
-    `() => document.querySelector('main h1')?.textContent.trim() === '我的班级' && window.__scale.cardCount() >= ${cards}`,
+  // The home page with its first screen of cards and every class in its list
+  // of rows (three cards a row; the rows out of view are not drawn).
+  homeDrawn: (cards: number) =>
+    `() => document.querySelector('main h1')?.textContent.trim() === '我的班级' && window.__scale.cardCount() > 0 && window.__scale.listedCount() === ${Math.ceil(cards / 3)}`,
   recordsDrawn: (newestName: string) => `() => window.__scale.firstRowName() === ${JSON.stringify(newestName)}`,
   // Every record in the list, drawn or not: the list reads the newest first.
   recordsWhole: (newestName: string, records: number) =>

@@ -58,7 +58,7 @@ export async function walkRecords(page: Evaluator, fixture: ScaleFixture, rounds
     samples.clearMs.push(await page.evaluate(`window.__scale.chooseClass('全部班级', ${JSON.stringify(fixture.newestName)})`))
     samples.scroll.push(await page.evaluate<ScrollRun>('window.__scale.scrollFps(40, 240)'))
     const back = await page.evaluate<{ shown: number; worstGap: number }>(
-      `window.__scale.revisit('首页', ${checks.homeShown(fixture.classes)}, ${homeSettleMs})`,
+      `window.__scale.revisit('首页', ${checks.homeDrawn(fixture.classes)}, ${homeSettleMs})`,
     )
     samples.homeAgainMs.push(back.shown)
     samples.homeAgainWorstGapMs.push(back.worstGap)
