@@ -26,7 +26,7 @@ const folder = process.argv[2]
 const read = (name) => (existsSync(`${folder}/report-${name}.json`) ? JSON.parse(readFileSync(`${folder}/report-${name}.json`, 'utf8')) : null)
 const verdict = (ok) => (ok ? 'met' : 'NOT met')
 const screens = (r) => [
-  ['start to the home page (200 cards)', r.startToHomeMedianMs ?? r.homeDrawnMedianMs],
+  ['start to the home page (200 classes, the first screen of cards drawn)', r.startToHomeMedianMs ?? r.homeDrawnMedianMs],
   ['records page drawn (5,000 rows): the newest rows shown', r.recordsDrawnMedianMs],
   ['records page drawn (5,000 rows): every record in the list', r.recordsWholeMedianMs],
   ['filtered to one class', r.filterMedianMs],
