@@ -31,7 +31,7 @@ const folder = process.argv[2]
 const read = (name) => (existsSync(`${folder}/report-${name}.json`) ? JSON.parse(readFileSync(`${folder}/report-${name}.json`, 'utf8')) : null)
 const verdict = (ok) => (ok ? 'met' : 'NOT met')
 const screens = (r) => [
-  ['start to the home page (200 cards)', r.startToHomeMedianMs ?? r.homeDrawnMedianMs],
+  ['start to the home page (200 classes, the first screen of cards drawn)', r.startToHomeMedianMs ?? r.homeDrawnMedianMs],
   ['records page drawn (5,000 rows): the newest rows shown', r.recordsDrawnMedianMs],
   ['records page drawn (5,000 rows): every record in the list', r.recordsWholeMedianMs],
   ['filtered to one class', r.filterMedianMs],
@@ -49,9 +49,11 @@ for (const [name, r] of [['Chromium', read('chromium')], ['real window', read('w
   }
   if (typeof r.recordsWorstFrameGapMs === 'number')
     console.log(`  records page: the longest gap between two frames until the list is whole, worst visit: ${r.recordsWorstFrameGapMs} ms (target < 100 ms: ${verdict(r.recordsWorstFrameGapMs < 100)})`)
+  if (typeof r.homeAgainWorstFrameGapMs === 'number')
+    console.log(`  home page shown again from the records page: ${r.homeAgainMedianMs} ms median; the longest gap between two frames until its classes are read again, worst visit: ${r.homeAgainWorstFrameGapMs} ms (target < 100 ms: ${verdict(r.homeAgainWorstFrameGapMs < 100)})`)
   const display = r.idleFps ?? 60
   if (r.scrollMedianFps !== undefined) console.log(`  scrolling: ${r.scrollMedianFps} fps, worst frame ${r.scrollWorstFrameMs} ms (display ${display} fps: ${verdict(r.scrollMedianFps >= display * 0.95)})`)
-  if (r.homeScrollFps) console.log(`  for reference, scrolling the home page, which draws nothing anew: ${r.homeScrollFps} fps`)
+  if (r.homeScrollFps) console.log(`  for reference, scrolling the home page's rows of class cards: ${r.homeScrollFps} fps`)
   if (r.empty && r.full) {
     const more = r.full.peak.rssMb - r.empty.peak.rssMb
     console.log(`  memory peak: ${r.full.peak.rssMb} MB RSS (${r.full.peak.pssMb} MB PSS) against ${r.empty.peak.rssMb} MB (${r.empty.peak.pssMb} MB) empty: +${more} MB (target < +300 MB: ${verdict(more < 300)})`)

@@ -129,10 +129,13 @@ describe('home page list', () => {
     expect(card.text()).toContain('<img src=x onerror=alert(1)><b>一班</b>')
   })
 
-  it('opens the class when its card is clicked', async () => {
-    classStore.classes = [makeClass(12)]
+  it('opens the class from the button that names it on its card', async () => {
+    classStore.classes = [makeClass(12, { name: '三年级2班' })]
     await mountHome()
-    await wrapper!.find('[data-testid="class-card"]').trigger('click')
+    const card = wrapper!.find('[data-testid="class-card"]')
+    // The card's buttons stand side by side; none holds another.
+    expect(card.findAll('button button')).toHaveLength(0)
+    byRole('button', '三年级2班', card.element as HTMLElement)!.click()
     await flushPromises()
     expect(router.currentRoute.value.name).toBe('class-detail')
     expect(router.currentRoute.value.params.id).toBe('12')

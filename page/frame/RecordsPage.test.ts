@@ -150,7 +150,7 @@ describe('filtering by class', () => {
   it('opens a record in its own class with its id in the query, whatever the filter', async () => {
     await mountRecords()
     await chooseClass(2)
-    await rows()[1].trigger('click')
+    byRole('button', rowNames()[1], rows()[1].element as HTMLElement)!.click()
     await flushPromises()
     expect(router.currentRoute.value.name).toBe('class-detail')
     expect(router.currentRoute.value.params.id).toBe('2')

@@ -1,5 +1,6 @@
 // @vitest-environment happy-dom
 import { afterEach, describe, expect, it } from 'vitest'
+import { defineComponent, h, nextTick, ref } from 'vue'
 import { mount, type VueWrapper } from '@vue/test-utils'
 import Dialog from './Dialog.vue'
 
@@ -86,5 +87,69 @@ describe('Dialog', () => {
   it('shows nothing while closed', () => {
     wrapper = mount(Dialog, { props: { open: false, title: 't' }, attachTo: document.body, global })
     expect(query('[role="dialog"]')).toBeNull()
+  })
+})
+
+describe('Dialog focus', () => {
+  it.each([
+    { content: 'a field and buttons', body: '<button id="pick">选择</button><input id="first"><input>', footer: '<button>取消</button>', focused: '#first' },
+    { content: 'a disabled field first', body: '<input disabled><select id="first"><option>a</option></select>', footer: '', focused: '#first' },
+    { content: 'only text', body: '<p>确认删除？</p>', footer: '<button id="first">取消</button><button>删除</button>', focused: '#first' },
+    { content: 'a disabled button first', body: '<p>正文</p>', footer: '<button disabled>取消</button><button id="first">删除</button>', focused: '#first' },
+    { content: 'nothing to press', body: '<p>正文</p>', footer: '', focused: 'button[aria-label="关闭"]' },
+  ])('opening with $content puts focus on $focused', async ({ body, footer, focused }) => {
+    mountDialog(footer ? { default: body, footer } : { default: body })
+    await nextTick()
+    expect(document.activeElement).toBe(query(`[role="dialog"] ${focused}`))
+  })
+
+  // A page with the button that opens the dialog, as the pages have it.
+  function mountPage() {
+    const open = ref(false)
+    const shown = ref(true)
+    const Page = defineComponent(() => () => [
+      h('button', { id: 'opener', onClick: () => (open.value = true) }, '新建班级'),
+      h('button', { id: 'elsewhere' }, '设置'),
+      shown.value ? h(Dialog, { open: open.value, title: '新建班级' }, { default: () => h('input', { id: 'name' }) }) : null,
+    ])
+    wrapper = mount(Page, { attachTo: document.body, global })
+    return { open, shown, opener: query('#opener')! }
+  }
+
+  it('gives focus back to what opened it when it closes or goes away', async () => {
+    const { open, shown, opener } = mountPage()
+    opener.focus()
+    opener.click()
+    await nextTick()
+    expect(document.activeElement).toBe(query('#name'))
+    open.value = false
+    await nextTick()
+    expect(document.activeElement).toBe(opener)
+
+    opener.click()
+    await nextTick()
+    shown.value = false
+    await nextTick()
+    expect(document.activeElement).toBe(opener)
+  })
+
+  it('leaves focus where the teacher put it outside the dialog, and where the opener is gone', async () => {
+    const { open, opener } = mountPage()
+    opener.focus()
+    opener.click()
+    await nextTick()
+    // Focus is not trapped: it may go back to the page behind.
+    query('#elsewhere')!.focus()
+    open.value = false
+    await nextTick()
+    expect(document.activeElement).toBe(query('#elsewhere'))
+
+    opener.focus()
+    opener.click()
+    await nextTick()
+    opener.remove()
+    open.value = false
+    await nextTick()
+    expect(document.activeElement).not.toBe(opener)
   })
 })

@@ -3,6 +3,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { openBrowser, type BrowserSession } from '../testing/browser'
 import { startTestHost, type RunningTestHost } from '../testing/testHost'
 import { waitForSettledDialog } from './testing/dialogs'
+import { focused } from './testing/focus'
 import { HomePageObject } from './pages/HomePageObject'
 
 let host: RunningTestHost
@@ -120,6 +121,76 @@ describe('keeping classes', () => {
     await home.card('三年级2班').click()
     await expect.poll(() => browser.page.url()).toMatch(/#\/class\/\d+$/)
     expect(await browser.page.locator('nav button[aria-current="page"]').count()).toBe(0)
+    await home.navEntry('首页').click()
+    await home.heading.waitFor()
+  })
+
+  it('keeps the create form while the page stays, and forgets it once the page is left', async () => {
+    const page = browser.page
+    const typed = { name: '三年级', rows: '5', cols: '8' }
+    const fresh = { name: '', rows: '7', cols: '8' }
+    await home.openCreateDialog()
+    await home.fillCreateForm(typed)
+    await home.closeDialogWith('取消')
+    await home.openCreateDialog()
+    expect(await home.formValues()).toEqual(typed)
+    await home.closeDialogWith('取消')
+
+    await home.navEntry('设置').click()
+    await page.getByRole('heading', { name: '设置' }).waitFor()
+    await home.navEntry('首页').click()
+    await home.heading.waitFor()
+    await home.openCreateDialog()
+    expect(await home.formValues()).toEqual(fresh)
+
+    // Left by a history step while the dialog is up.
+    await home.fillCreateForm(typed)
+    await page.goBack()
+    await page.getByRole('heading', { name: '设置' }).waitFor()
+    await home.dialog.waitFor({ state: 'detached' })
+    await page.goForward()
+    await home.heading.waitFor()
+    expect(await home.dialog.count()).toBe(0)
+    await home.openCreateDialog()
+    expect(await home.formValues()).toEqual(fresh)
+    await home.closeDialogWith('取消')
+  })
+
+  it('is worked by keyboard: dialogs take focus and give it back, cards open with Enter', async () => {
+    const page = browser.page
+    const create = page.getByRole('button', { name: '新建班级' })
+    await create.focus()
+    await page.keyboard.press('Enter')
+    await waitForSettledDialog(home.dialog)
+    await page.keyboard.type('键盘班')
+    expect((await home.formValues()).name).toBe('键盘班')
+    // Escape closes nothing, and focus may leave the dialog for the page behind.
+    await page.keyboard.press('Escape')
+    expect(await home.dialog.isVisible()).toBe(true)
+    await page.keyboard.press('Shift+Tab')
+    expect(await focused(page)).toEqual({ name: '关闭', inDialog: true })
+    await page.keyboard.press('Shift+Tab')
+    expect((await focused(page)).inDialog).toBe(false)
+    await home.closeDialogWith('取消')
+    expect(await focused(page)).toEqual({ name: '新建班级', inDialog: false })
+
+    // Tab walks from the header into the cards: each card's name, then its delete button.
+    const firstName = (await home.cards.first().getByRole('button').first().textContent())!.trim()
+    await page.keyboard.press('Tab')
+    expect(await focused(page)).toEqual({ name: firstName, inDialog: false })
+    await page.keyboard.press('Tab')
+    expect(await focused(page)).toEqual({ name: '删除班级', inDialog: false })
+    await page.keyboard.press('Enter')
+    await waitForSettledDialog(home.dialog)
+    expect(await focused(page)).toEqual({ name: '取消', inDialog: true })
+    await page.keyboard.press('Enter')
+    await home.dialog.waitFor({ state: 'detached' })
+    expect(await focused(page)).toEqual({ name: '删除班级', inDialog: false })
+    expect(await home.card(firstName).count()).toBe(1)
+
+    await page.keyboard.press('Shift+Tab')
+    await page.keyboard.press('Enter')
+    await expect.poll(() => page.url()).toMatch(/#\/class\/\d+$/)
     await home.navEntry('首页').click()
     await home.heading.waitFor()
   })

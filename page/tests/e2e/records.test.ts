@@ -4,6 +4,7 @@ import { openBrowser, type BrowserSession } from '../testing/browser'
 import { addClass, execute, loadDatabase } from '../testing/hostSql'
 import { startTestHost, type RunningTestHost } from '../testing/testHost'
 import { RecordsPageObject } from './pages/RecordsPageObject'
+import { focused } from './testing/focus'
 
 let host: RunningTestHost
 let browser: BrowserSession
@@ -80,6 +81,23 @@ describe('saved records', () => {
   it('opens a record in its class with the record in the address', async () => {
     await records.row('期中后调整').click()
     await expect.poll(() => browser.page.url()).toBe(`${host.origin}/#/class/${firstClassId}?recordId=${midtermId}`)
+  })
+
+  it('reaches a row with Tab and opens it with Space', async () => {
+    const page = browser.page
+    await records.open()
+    await expect.poll(() => records.rowNames()).toEqual(['期中后调整', '二班分组'])
+    await records.classFilter.focus()
+    await page.keyboard.press('Tab')
+    expect(await focused(page)).toEqual({ name: '期中后调整', inDialog: false })
+    await page.keyboard.press('Tab')
+    expect(await focused(page)).toEqual({ name: '删除记录', inDialog: false })
+    await page.keyboard.press('Tab')
+    expect(await focused(page)).toEqual({ name: '二班分组', inDialog: false })
+    await page.keyboard.press('Shift+Tab')
+    await page.keyboard.press('Shift+Tab')
+    await page.keyboard.press('Space')
+    await expect.poll(() => page.url()).toBe(`${host.origin}/#/class/${firstClassId}?recordId=${midtermId}`)
   })
 
   it('raised no script error', () => {

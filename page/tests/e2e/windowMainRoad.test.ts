@@ -81,11 +81,12 @@ describe('the main road in the real window', () => {
     await window.fill({ role: 'entry', name: '列数', match: 'contains' }, '4')
     await window.press('创建')
     await window.waitUntilGone({ role: 'dialog', name: '新建班级' })
-    await window.waitForText(className)
+    // The card opens from the button that holds the class's name.
+    await window.waitFor({ role: 'push button', name: className })
   })
 
   it('adds students in the roster tab', async () => {
-    await window.click({ field: 'text', name: className })
+    await window.press(className)
     await window.waitFor({ role: 'page tab', name: '名单' })
     for (const { studentNo, name } of students) {
       await window.pressToOpen('添加学生', { role: 'dialog', name: '添加学生' })
@@ -191,10 +192,10 @@ describe('the main road in the real window', () => {
     expect(recordNames.slice(1)).toHaveLength(3)
 
     running = startProgram(home, xvfb.display, bus)
-    await window.waitForText(className, startBudgetMs)
+    await window.waitFor({ role: 'push button', name: className }, startBudgetMs)
     await window.press('记录')
-    await window.waitForText('开学第一周')
-    await window.click({ field: 'text', name: '开学第一周' })
+    await window.waitFor({ role: 'push button', name: '开学第一周' })
+    await window.press('开学第一周')
     await window.waitFor({ role: 'page tab', name: '排座表' })
     await window.until('the saved seats', async () => JSON.stringify(await seatNames()) === JSON.stringify(savedSeats))
   }, startBudgetMs)

@@ -100,8 +100,8 @@ describe(`the real window, ${scale.classes} classes and ${scale.records} records
     try {
       Object.assign(report, summarise(await walkRecords(window.page, fixture, rounds)))
       report.idleFps = Math.round(await window.page.evaluate<number>('window.__scale.idleFps(120)'))
-      // What the webview manages scrolling a page that draws nothing anew:
-      // the home page's cards, all there from the start.
+      // What the webview manages scrolling the home page, whose rows of cards
+      // come and go as the records list's rows do.
       await window.page.evaluate(`window.__scale.visit('首页', ${checks.homeDrawn(scale.classes)})`)
       report.homeScrollFps = Math.round((await window.page.evaluate<{ fps: number }>('window.__scale.scrollFps(30, 240)')).fps)
     } finally {

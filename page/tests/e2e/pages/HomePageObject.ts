@@ -47,6 +47,16 @@ export class HomePageObject {
     if (values.podium) await dialog.getByLabel('讲台方位').selectOption({ label: values.podium })
   }
 
+  // What the create form shows now.
+  async formValues(): Promise<{ name: string; rows: string; cols: string }> {
+    const dialog = this.dialog
+    return {
+      name: await dialog.getByLabel('班级名称').inputValue(),
+      rows: await dialog.getByLabel('行数').inputValue(),
+      cols: await dialog.getByLabel('列数').inputValue(),
+    }
+  }
+
   async pressCreate(): Promise<void> {
     await this.dialog.getByRole('button', { name: '创建' }).click()
   }

@@ -19,6 +19,26 @@ export const probeScript = String.raw`
     await frame()
     return performance.now()
   }
+  // The longest gap between two animation frames from the frame at \`from\`
+  // on, so the frame that a click's task holds back counts too: a page task
+  // that holds the page shows as one.
+  function watchGaps(from) {
+    let last = from
+    let worst = 0
+    let watching = true
+    const watch = (time) => {
+      worst = Math.max(worst, time - last)
+      last = time
+      if (watching) requestAnimationFrame(watch)
+    }
+    requestAnimationFrame(watch)
+    return {
+      stop() {
+        watching = false
+        return worst
+      },
+    }
+  }
   function navButton(label) {
     return [...document.querySelectorAll('nav button')].find((b) => b.textContent.trim() === label)
   }
@@ -37,26 +57,29 @@ export const probeScript = String.raw`
       return (await until(check, timeoutMs)) - started
     },
     // The same visit, timed to two checks: the first screen, then the whole
-    // of it; with the longest gap between two animation frames in between
-    // (a page task that holds the page shows as one).
+    // of it; with the longest gap between two animation frames in between.
     async visitTwice(label, drawnCheck, wholeCheck, timeoutMs = 60000) {
       document.querySelector('main').scrollTop = 0
-      await frame()
-      let last = null
-      let worstGap = 0
-      let watching = true
-      const watch = (time) => {
-        if (last !== null) worstGap = Math.max(worstGap, time - last)
-        last = time
-        if (watching) requestAnimationFrame(watch)
-      }
-      requestAnimationFrame(watch)
+      const gaps = watchGaps(await frame())
       const started = performance.now()
       navButton(label).click()
       const drawn = (await until(drawnCheck, timeoutMs)) - started
       const whole = (await until(wholeCheck, timeoutMs)) - started
-      watching = false
-      return { drawn, whole, worstGap }
+      return { drawn, whole, worstGap: gaps.stop() }
+    },
+    // Back to a page the frame kept, from the top of the page shown: the
+    // click until the check holds, then a further while in which its lists
+    // are read again, with the longest gap between two animation frames over
+    // both.
+    async revisit(label, check, settleMs, timeoutMs = 60000) {
+      document.querySelector('main').scrollTop = 0
+      const gaps = watchGaps(await frame())
+      const started = performance.now()
+      navButton(label).click()
+      const shown = (await until(check, timeoutMs)) - started
+      const settled = performance.now() + settleMs
+      while (performance.now() < settled) await frame()
+      return { shown, worstGap: gaps.stop() }
     },
     // A first visit to the records page: until every record is listed or the
     // page says the list failed; the newest rows' time, the whole list's, how
@@ -133,7 +156,10 @@ export const probeScript = String.raw`
 
 // Checks, as script text, that the probe's `until` runs in the page.
 export const checks = {
-  homeDrawn: (cards: number) => `() => window.__scale.cardCount() >= ${cards}`,
+  // The home page with its first screen of cards and every class in its list
+  // of rows (three cards a row; the rows out of view are not drawn).
+  homeDrawn: (cards: number) =>
+    `() => document.querySelector('main h1')?.textContent.trim() === '我的班级' && window.__scale.cardCount() > 0 && window.__scale.listedCount() === ${Math.ceil(cards / 3)}`,
   recordsDrawn: (newestName: string) => `() => window.__scale.firstRowName() === ${JSON.stringify(newestName)}`,
   // Every record in the list, drawn or not: the list reads the newest first.
   recordsWhole: (newestName: string, records: number) =>

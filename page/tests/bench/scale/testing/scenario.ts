@@ -27,14 +27,20 @@ export interface Samples {
   filterMs: number[]
   clearMs: number[]
   scroll: ScrollRun[]
+  // Back on the home page from the records page, its cards shown again, and
+  // the longest gap between two frames until its classes were read again.
+  homeAgainMs: number[]
+  homeAgainWorstGapMs: number[]
   // Null while the class page draws no roster table.
   rosterMs: number[] | null
 }
 
 const rosterWaitMs = 15000
+// Long enough for the home page's second reading of 200 classes to be drawn.
+const homeSettleMs = 1000
 
 export async function walkRecords(page: Evaluator, fixture: ScaleFixture, rounds: number): Promise<Samples> {
-  const samples: Samples = { recordsMs: [], recordsWholeMs: [], recordsWorstGapMs: [], filterMs: [], clearMs: [], scroll: [], rosterMs: [] }
+  const samples: Samples = { recordsMs: [], recordsWholeMs: [], recordsWorstGapMs: [], filterMs: [], clearMs: [], scroll: [], homeAgainMs: [], homeAgainWorstGapMs: [], rosterMs: [] }
   for (let round = 0; round < rounds; round++) {
     // A revisit would show the list held from the last visit at once; the
     // teacher's first visit waits for the whole answer, so that is measured.
@@ -51,6 +57,11 @@ export async function walkRecords(page: Evaluator, fixture: ScaleFixture, rounds
     )
     samples.clearMs.push(await page.evaluate(`window.__scale.chooseClass('全部班级', ${JSON.stringify(fixture.newestName)})`))
     samples.scroll.push(await page.evaluate<ScrollRun>('window.__scale.scrollFps(40, 240)'))
+    const back = await page.evaluate<{ shown: number; worstGap: number }>(
+      `window.__scale.revisit('首页', ${checks.homeDrawn(fixture.classes)}, ${homeSettleMs})`,
+    )
+    samples.homeAgainMs.push(back.shown)
+    samples.homeAgainWorstGapMs.push(back.worstGap)
     if (samples.rosterMs) {
       const opened = await page
         .evaluate<number>(`window.__scale.go('#/class/${fixture.busyClassId}', ${checks.rosterDrawn(fixture.studentsPerClass)}, ${rosterWaitMs})`)
@@ -87,6 +98,8 @@ export function summarise(samples: Samples): Report {
     clearFilterMedianMs: round(median(samples.clearMs)),
     scrollMedianFps: round(median(samples.scroll.map((run) => run.fps))),
     scrollWorstFrameMs: round(Math.max(...samples.scroll.map((run) => run.worstFrameMs))),
+    homeAgainMedianMs: round(median(samples.homeAgainMs)),
+    homeAgainWorstFrameGapMs: round(Math.max(...samples.homeAgainWorstGapMs)),
     rosterDrawnMedianMs: samples.rosterMs && samples.rosterMs.length ? round(median(samples.rosterMs)) : 'no roster on the class page',
     samples,
   }
