@@ -25,8 +25,14 @@ const until = async (check) => {
 }
 const navButton = (label) => [...document.querySelectorAll('nav button')].find((b) => b.textContent.trim() === label)
 const text = (words) => () => document.body.textContent.includes(words)
+// The home page draws its cards in rows of three, only those near the view:
+// drawn once its list holds every row and shows some cards.
 const homeDrawn =
-  classes > 0 ? () => document.querySelectorAll('[data-testid="class-card"]').length >= classes : text('还没有班级')
+  classes > 0
+    ? () =>
+        document.querySelector('[data-testid="class-card"]') !== null &&
+        Number(document.querySelector('[data-items]')?.dataset.items ?? 0) === Math.ceil(classes / 3)
+    : text('还没有班级')
 const firstRowName = () =>
   document.querySelector('[data-testid="record-row"]')?.querySelector('.font-medium')?.textContent.trim() ?? null
 const recordsDrawn = records > 0 ? () => firstRowName() === newest : text('暂无排座记录')

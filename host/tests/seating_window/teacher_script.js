@@ -40,9 +40,11 @@ try {
   location.hash = '#/records'
   await until('records page', () => document.querySelector('h1')?.textContent.includes('排座记录'))
   location.hash = '#/'
+  // The card opens from the button that holds its name, as Tab and Enter reach it.
   const card = await until('class card', () =>
     [...document.querySelectorAll('[data-testid="class-card"]')].find((item) => item.textContent.includes('三年级1班')))
-  card.click()
+  const opener = [...card.querySelectorAll('button')].find((button) => button.textContent.includes('三年级1班'))
+  opener.click()
   await press('排座表', await until('tab bar', () => document.querySelector('[role="tablist"]')))
   step('opened')
 
