@@ -76,12 +76,13 @@ describe('long names in the real window', () => {
     // The home page reads the classes again each time it is shown.
     await window.press('设置')
     await window.press('首页')
-    await window.waitForText(classes[0].name)
+    // Each card opens from the button that holds its class's name.
+    await window.waitFor({ role: 'push button', name: classes[0].name })
   }, startBudgetMs)
 
   it.each(classes)('keeps the roster headers on one line and every seat whole in $name', async ({ name }) => {
     await window.press('首页')
-    await window.click({ field: 'text', name })
+    await window.press(name)
     const file = name.replace(/[()]/g, '')
     for (const width of widths) {
       await window.resize(width, 760)

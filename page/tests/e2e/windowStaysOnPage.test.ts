@@ -109,6 +109,7 @@ describe('the window stays on its page', () => {
     expect(fetched).toEqual([])
     await window.press('创建')
     await window.waitUntilGone({ role: 'dialog', name: '新建班级' })
-    await window.waitForText(className)
+    // The new card opens from the button that holds its name.
+    await window.waitFor({ role: 'push button', name: className })
   })
 })
