@@ -127,7 +127,7 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     channel.ipc(std::move(request), channel.calling_context(), std::move(answer));
   } else {
     const std::string text = "\"malformed call\"";
-    answer(HttpResponse{400, {{"Content-Type", "application/json"}}, {text.begin(), text.end()}});
+    answer(HttpResponse{400, {{"Content-Type", wire::types::json}}, {text.begin(), text.end()}});
   }
 
   // Yielding, not sleeping: a sleeping thread's wake costs what is saved,
